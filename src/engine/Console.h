@@ -1,0 +1,41 @@
+// Script-console commands: each subsystem registers the commands it answers. A command gets its
+// arguments (quoted words already unquoted) and fills a JSON answer; an error text refuses it.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Json.h"
+
+namespace engine {
+
+struct ConsoleResult {
+    std::optional<Json> answer;  // printed as one line when set
+    std::string error;           // non-empty: printed as {"error":...}, the run fails at the end
+    static ConsoleResult Ok() { return {}; }
+    static ConsoleResult Answer(Json j) { return {std::move(j), {}}; }
+    static ConsoleResult Error(std::string e) { return {std::nullopt, std::move(e)}; }
+};
+
+using ConsoleHandler = std::function<ConsoleResult(const std::vector<std::string>& args)>;
+
+class ConsoleCommands {
+public:
+    void Register(const std::string& name, std::string usage, ConsoleHandler handler);
+    // Splits a line into words ("..." keeps spaces; \" and \\ escape inside quotes).
+    static bool Split(const std::string& line, std::vector<std::string>& words, std::string& problem);
+    ConsoleResult Run(const std::string& line) const;
+    std::vector<std::string> Usages() const;
+
+private:
+    struct Entry {
+        std::string usage;
+        ConsoleHandler handler;
+    };
+    std::map<std::string, Entry> commands_;
+};
+
+}  // namespace engine
