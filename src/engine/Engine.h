@@ -146,8 +146,12 @@ private:
     std::unique_ptr<GameObject> persistentRoot_;
     std::unordered_map<std::uint32_t, GameObject*> byId_;
     std::vector<GameObject*> pendingDestroy_;
-    std::vector<Component*> pendingStart_;
-    std::vector<Component*> withCoroutines_;
+    struct ComponentRef {
+        Component* c;
+        std::weak_ptr<char> alive;
+    };
+    std::vector<ComponentRef> pendingStart_;
+    std::vector<ComponentRef> withCoroutines_;
     std::unordered_map<std::string, Widget*> widgetIndex_;
     bool widgetIndexDirty_ = true;
 

@@ -80,11 +80,15 @@ private:
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool started_ = false;
     bool destroyed_ = false;
+    bool resuming_ = false;      // inside one of its own sequences
+    bool stopPending_ = false;   // StopAllCoroutines asked for while resuming
+    std::shared_ptr<char> token_ = std::make_shared<char>();  // expires with the component
     std::vector<Co> coroutines_;
     std::vector<Subscription> enabledSubs_;
 
     void CallEnable();
     void CallDisable();
+    void ResumeReady(unsigned long long frame, double time);
 };
 
 class GameObject {

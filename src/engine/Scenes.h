@@ -87,8 +87,6 @@ private:
     void BuildShapes(JsonReader& r, GameObject& obj);
     void BuildCollider(const Json& j, GameObject& obj, const std::string& file,
                        const std::string& path, DataErrors& errors);
-    void BuildWidget(const Json& j, GameObject& obj, const std::string& file,
-                     const std::string& path, DataErrors& errors);
     void Activate(GameObject& staging, const std::string& name);
 
     Engine& engine_;

@@ -126,6 +126,7 @@ public:
     void OnDestroy() override;
 
 private:
+    friend class ToggleGroup;
     bool on_ = false;
     ToggleGroup* group_ = nullptr;
 };

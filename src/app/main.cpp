@@ -1,0 +1,2 @@
+// The lifesim program.
+int main() { return 0; }
