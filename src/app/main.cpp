@@ -1,2 +1,155 @@
-// The lifesim program.
-int main() { return 0; }
+// The lifesim program: serves the game to a browser, runs a script headless, or checks the data.
+#include <csignal>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "app/Game.h"
+#include "app/ScriptConsole.h"
+#include "engine/Log.h"
+#include "server/Publisher.h"
+#include "server/WebServer.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+struct Args {
+    int port = 8080;
+    std::string host = "127.0.0.1";
+    std::string dataDir;
+    std::string contentDir;
+    std::string clientDir;
+    std::string script;
+    std::uint64_t seed = 0;
+    bool seedGiven = false;
+    bool checkData = false;
+};
+
+const char* kUsage =
+    "usage: lifesim [--port N] [--host H] [--data-dir DIR] [--content DIR] [--client DIR]\n"
+    "               [--seed N] [--script FILE|-] [--check-data]\n";
+
+bool ParseArgs(int argc, char** argv, Args& a) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                std::cerr << "lifesim: " << arg << " needs a value\n";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        try {
+            if (arg == "--port") {
+                if (!value(v)) return false;
+                std::size_t used = 0;
+                a.port = std::stoi(v, &used);
+                if (used != v.size() || a.port < 0 || a.port > 65535) throw std::out_of_range("port");
+            } else if (arg == "--host") {
+                if (!value(a.host)) return false;
+            } else if (arg == "--data-dir") {
+                if (!value(a.dataDir)) return false;
+            } else if (arg == "--content") {
+                if (!value(a.contentDir)) return false;
+            } else if (arg == "--client") {
+                if (!value(a.clientDir)) return false;
+            } else if (arg == "--script") {
+                if (!value(a.script)) return false;
+            } else if (arg == "--seed") {
+                if (!value(v)) return false;
+                std::size_t used = 0;
+                a.seed = std::stoull(v, &used);
+                if (used != v.size()) throw std::invalid_argument("seed");
+                a.seedGiven = true;
+            } else if (arg == "--check-data") {
+                a.checkData = true;
+            } else if (arg == "--help" || arg == "-h") {
+                std::cout << kUsage;
+                std::exit(0);
+            } else {
+                std::cerr << "lifesim: unknown option " << arg << "\n" << kUsage;
+                return false;
+            }
+        } catch (const std::exception&) {
+            std::cerr << "lifesim: bad value for " << arg << ": " << v << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    if (!ParseArgs(argc, argv, args)) return 2;
+
+    lifesim::GameOptions opts;
+    opts.contentDir = args.contentDir.empty() ? lifesim::Game::DefaultContentDir(argv[0]) : args.contentDir;
+    opts.dataDir = args.dataDir.empty() ? lifesim::Game::DefaultDataDir() : args.dataDir;
+    opts.seed = args.seedGiven
+                    ? args.seed
+                    : static_cast<std::uint64_t>(
+                          std::chrono::system_clock::now().time_since_epoch().count());
+    if (!args.script.empty()) engine::Log::SetQuietInfo(true);
+
+    lifesim::Game game(opts);
+    engine::DataErrors errors;
+    if (!game.LoadContent(errors)) {
+        for (const auto& line : errors.Lines()) std::cerr << line << '\n';
+        std::cerr << "lifesim: " << errors.Lines().size() << " problem(s) in " << opts.contentDir << "\n";
+        return 2;
+    }
+    if (args.checkData) {
+        std::cout << "lifesim: data ok (" << opts.contentDir << ")\n";
+        return 0;
+    }
+    if (!game.Boot()) {
+        std::cerr << "lifesim: the first scene could not be opened\n";
+        return 2;
+    }
+
+    if (!args.script.empty()) {
+        if (args.script == "-") return lifesim::RunScript(game.Console(), game.Engine(), std::cin, std::cout);
+        std::ifstream in(args.script);
+        if (!in) {
+            std::cerr << "lifesim: cannot read " << args.script << "\n";
+            return 2;
+        }
+        return lifesim::RunScript(game.Console(), game.Engine(), in, std::cout);
+    }
+
+    server::Publisher publisher;
+    server::WebOptions web;
+    web.host = args.host;
+    web.port = args.port;
+    web.clientDir = args.clientDir.empty() ? lifesim::Game::DefaultClientDir(opts.contentDir) : args.clientDir;
+    // Beyond loopback anyone on the network could play or read: a session token is required.
+    if (!server::WebServer::IsLoopback(args.host)) web.token = server::WebServer::NewToken();
+    server::WebServer http(publisher, game.Engine().Inputs(), web);
+    std::string error;
+    if (!http.Start(error)) {
+        std::cerr << "lifesim: " << error << "\n";
+        return 1;
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    publisher.Publish(game.Engine(), 0, true);
+    std::cout << "lifesim: " << http.Url() << std::endl;
+
+    auto start = std::chrono::steady_clock::now();
+    game.Engine().Run([&] {
+        if (g_stop) game.Engine().NotifyApp("quit");
+        double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        publisher.Publish(game.Engine(), now);
+    });
+    game.Shutdown();
+    http.Stop();
+    std::cout << "lifesim: stopped" << std::endl;
+    return 0;
+}

@@ -52,6 +52,17 @@ std::vector<std::string> ComponentRegistry::Types() const {
     return out;
 }
 
+Scenes::Scenes(Engine& engine) : engine_(engine) {
+    registry_.Register("CharacterController", [](GameObject& obj, JsonReader& r) {
+        auto& c = obj.AddComponent<CharacterController>();
+        r.Opt("radius", c.radius);
+        r.Opt("height", c.height);
+        r.Opt("stepOffset", c.stepOffset);
+        r.Opt("gravity", c.gravity);
+        if (c.radius <= 0 || c.height < 2 * c.radius) r.Fail("height", "must be at least twice the radius");
+    });
+}
+
 void Scenes::SetContentDir(std::string dir) {
     contentDir_ = std::move(dir);
     prefabsLoaded_ = false;

@@ -43,7 +43,8 @@ public:
 
 class Scenes {
 public:
-    explicit Scenes(Engine& engine) : engine_(engine) {}
+    // Registers the engine's own components (CharacterController).
+    explicit Scenes(Engine& engine);
 
     // Where scenes/ and prefabs/ live.
     void SetContentDir(std::string dir);

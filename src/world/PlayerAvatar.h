@@ -1,0 +1,46 @@
+// The player's avatar on foot and the camera that follows it: the joystick (or WASD) walks the
+// avatar relative to the camera, a drag turns the camera around it.
+#pragma once
+
+#include "engine/Object.h"
+#include "engine/Scenes.h"
+
+namespace lifesim {
+
+class FollowCamera : public engine::Component {
+public:
+    float distance = 6.0f;
+    float height = 1.4f;  // the point looked at, above the avatar's feet
+    float yaw = 0.0f;     // degrees; 0 looks along +Z
+    float pitch = 22.0f;  // degrees above the horizon
+    float sensitivity = 0.25f;  // degrees per dragged pixel
+    float fov = 55.0f;
+
+    void OnEnable() override;
+    void LateUpdate(float dt) override;
+    // Snaps the camera behind the avatar (after a scene change).
+    void Snap();
+
+private:
+    glm::vec3 smoothLook_{0.0f};
+    bool snapped_ = false;
+};
+
+class PlayerMove : public engine::Component {
+public:
+    static PlayerMove* PlayerIns;
+
+    float speed = 3.2f;  // metres per second at full stick
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void Update(float dt) override;
+    // Puts the avatar at a point (an entrance) standing still.
+    void Teleport(const glm::vec3& pos, float yawDeg);
+};
+
+void RegisterWorldComponents(engine::ComponentRegistry& registry);
+
+}  // namespace lifesim
