@@ -2,11 +2,16 @@
 // in memory until it is flushed; direct operations read or write single keys on storage at once.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/Json.h"
@@ -16,7 +21,7 @@ namespace engine {
 
 // One cached file. Paths given to the store are relative to its root folder.
 class KvsFile {
-public:
+  public:
     KvsFile(std::string relPath, Json content);
 
     const std::string& Path() const { return path_; }
@@ -37,13 +42,13 @@ public:
     // Writes the whole content to storage atomically. False (and an error line) on failure.
     [[nodiscard]] bool Flush() const;
 
-private:
+  private:
     std::string path_;
     Json content_;
 };
 
 class KvsStore {
-public:
+  public:
     // The folder every relative path resolves against (the save root).
     static void SetRoot(std::filesystem::path root);
     static const std::filesystem::path& Root();
@@ -84,12 +89,44 @@ public:
 
 namespace kvs_detail {
 void LogWrongType(std::string_view path, std::string_view key, const char* what);
+
+// nlohmann converts numbers loosely (true -> 1, 2.7 -> 2, 1e30 -> undefined int). A save that
+// holds such a value for a number is damaged, so it gets the fallback like any other wrong type.
+template <class T>
+const char* ScalarProblem(const Json& v) {
+    if constexpr (std::is_enum_v<T>) {
+        return ScalarProblem<std::underlying_type_t<T>>(v);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return nullptr;  // get<bool> is already strict
+    } else if constexpr (std::is_integral_v<T>) {
+        if (v.is_number_unsigned())
+            return std::in_range<T>(v.get<std::uint64_t>()) ? nullptr : "integer out of range";
+        if (v.is_number_integer())
+            return std::in_range<T>(v.get<std::int64_t>()) ? nullptr : "integer out of range";
+        return "not an integer";
+    } else if constexpr (std::is_floating_point_v<T>) {
+        if (!v.is_number()) return "not a number";
+        if (v.is_number_float()) {
+            double d = v.get<double>();
+            if (std::isfinite(d) &&
+                std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+                return "number out of range";
+        }
+        return nullptr;
+    } else {
+        return nullptr;
+    }
 }
+}  // namespace kvs_detail
 
 template <class T>
 T KvsFile::Load(std::string_view key, T fallback) const {
     const Json* v = Find(key);
     if (!v) return fallback;
+    if (const char* problem = kvs_detail::ScalarProblem<T>(*v)) {
+        kvs_detail::LogWrongType(path_, key, problem);
+        return fallback;
+    }
     try {
         return v->get<T>();
     } catch (const std::exception& e) {
@@ -107,6 +144,10 @@ template <class T>
 T KvsStore::Load(std::string_view relPath, std::string_view key, T fallback) {
     auto v = LoadJson(relPath, key);
     if (!v) return fallback;
+    if (const char* problem = kvs_detail::ScalarProblem<T>(*v)) {
+        kvs_detail::LogWrongType(relPath, key, problem);
+        return fallback;
+    }
     try {
         return v->get<T>();
     } catch (const std::exception& e) {

@@ -1,0 +1,104 @@
+// The save catalogue: slot paths, opening and flushing cached files, and slot-key checks.
+#include "save/KvsOperation.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
+#include "engine/Log.h"
+
+namespace lifesim {
+namespace {
+// 1970-01-01 as a file time (100 ns units since 1601-01-01).
+constexpr std::int64_t kFileTimeAtUnixEpoch = 116444736000000000;
+
+// Client text in a log line: quoted, escaped and cut short.
+std::string Shown(std::string_view text) {
+    constexpr std::size_t kMax = 64;
+    std::string cut(text.substr(0, kMax));
+    std::string quoted =
+        engine::Json(cut).dump(-1, ' ', true, engine::Json::error_handler_t::replace);
+    if (text.size() > kMax) quoted += "...";
+    return quoted;
+}
+
+const char* SlotKeyProblem(std::string_view key) {
+    if (key.empty()) return "empty";
+    if (key == "." || key == "..") return "not a folder name";
+    if (key.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
+        return "contains a path separator or NUL";
+    auto slots = engine::KvsStore::ListFolders(KvsOperation::rootSaveStr);
+    if (std::find(slots.begin(), slots.end(), key) == slots.end()) return "no such save";
+    return nullptr;
+}
+}  // namespace
+
+std::string KvsOperation::KvsSavePostion() {
+    return rootSaveStr + "/" + CurrentSaveKey;
+}
+
+std::string KvsOperation::GetKvsSavePosition(std::string_view currentSaveKey) {
+    return rootSaveStr + "/" + std::string(currentSaveKey);
+}
+
+std::string KvsOperation::KvsRoomSceneFile(std::string_view sceneName) {
+    return InSlot("/Room/" + std::string(sceneName) + ".kvs");
+}
+
+std::string KvsOperation::ChooseFile(KvsFileEnum which) {
+    switch (which) {
+        case KvsFileEnum::游戏进度:
+            return KvsGameProgressFile();
+        case KvsFileEnum::协议:
+            return KvsAgreement();
+    }
+    return {};
+}
+
+void KvsOperation::InitCacheFile(std::unique_ptr<engine::KvsFile>& file, const std::string& path) {
+    if (file) return;
+    if (!engine::KvsStore::FileExists(path)) engine::KvsStore::RestoreBackup(path);
+    file = engine::KvsStore::Open(path);
+}
+
+bool KvsOperation::Save(const std::unique_ptr<engine::KvsFile>& file, const std::string& path) {
+    if (!file) {
+        engine::Log::Error(path + ": save before the file was opened");
+        return false;
+    }
+    if (file->Path() != path) {
+        engine::Log::Error(path + ": save of a file opened as " + file->Path());
+        return false;
+    }
+    // A failed flush must not reach the backup: it is what the next start falls back on.
+    if (!file->Flush()) return false;
+    return engine::KvsStore::CreateBackup(path);
+}
+
+std::string KvsOperation::NewSaveKey() {
+    return NewSaveKey(std::chrono::system_clock::now());
+}
+
+std::string KvsOperation::NewSaveKey(std::chrono::system_clock::time_point now) {
+    using FileTimeUnits = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+    auto sinceUnix = std::chrono::duration_cast<FileTimeUnits>(now.time_since_epoch());
+    std::int64_t stamp = kFileTimeAtUnixEpoch + sinceUnix.count();
+    // Two new games within one tick (or a clock set back) must not share a slot.
+    while (engine::KvsStore::FolderExists(GetKvsSavePosition(std::to_string(stamp)))) ++stamp;
+    return std::to_string(stamp);
+}
+
+bool KvsOperation::IsValidSlotKey(std::string_view key) {
+    return SlotKeyProblem(key) == nullptr;
+}
+
+bool KvsOperation::SetCurrentSaveKeyFromClient(std::string_view key) {
+    if (const char* problem = SlotKeyProblem(key)) {
+        engine::Log::Error("refused save slot key " + Shown(key) + ": " + problem);
+        return false;
+    }
+    CurrentSaveKey = std::string(key);
+    return true;
+}
+
+}  // namespace lifesim

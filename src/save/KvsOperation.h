@@ -1,0 +1,109 @@
+// Where every save file of the game lives, and how an owner opens and flushes its cached file.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/Kvs.h"
+
+namespace lifesim {
+
+// Flag files the flag-driven show/hide component can read.
+enum class KvsFileEnum : int {
+    游戏进度 = 0,  // the current slot's game progress
+    协议 = 1,      // the agreement flags shared by all slots
+};
+
+class KvsOperation {
+  public:
+    static inline const std::string rootSaveStr = "rootSave";
+    // The slot of the game being played; empty until a game is started or loaded.
+    static inline std::string CurrentSaveKey;
+
+    // "rootSave/" + the current slot key.
+    static std::string KvsSavePostion();
+    // "rootSave/" + another slot's key, for reading that slot's summary.
+    static std::string GetKvsSavePosition(std::string_view currentSaveKey);
+
+    // Files of the current slot.
+    static std::string KvsPropertyFile() { return InSlot("/Property.kvs"); }
+    static std::string KvsTimeFile() { return InSlot("/Time.kvs"); }
+    static std::string KvsBuffFile() { return InSlot("/Buff.kvs"); }
+    static std::string KvsIllNessFile() { return InSlot("/IllNess.kvs"); }
+    static std::string KvsDiffcultyFile() { return InSlot("/Diffculty.kvs"); }
+    static std::string KvsSceneFile() { return InSlot("/Scene.kvs"); }
+    static std::string KvsWeatherFile() { return InSlot("/Weather.kvs"); }
+    static std::string KvsGameProgressFile() { return InSlot("/GameProgress.kvs"); }
+    static std::string KvsPlayerFile() { return InSlot("/Player.kvs"); }
+    static std::string KvsPropsControllerFile() { return InSlot("/PropsController.kvs"); }
+    static std::string KvsLiveFile() { return InSlot("/Live.kvs"); }
+    static std::string KvsGuildFile() { return InSlot("/Guild.kvs"); }
+    static std::string KvsVideoFile() { return InSlot("/Video/Videos.kvs"); }
+    static std::string KvsVideoFragmentFile() { return InSlot("/Video/VideoFragment.kvs"); }
+    static std::string KvsMusicFile() { return InSlot("/Music.kvs"); }
+    static std::string KvsMusicFragmentFile() { return InSlot("/MusicFragment.kvs"); }
+    static std::string KvsTakeoutFile() { return InSlot("/Takeout.kvs"); }
+    static std::string KvsGroundStallFile() { return InSlot("/GroundStall.kvs"); }
+    static std::string KvsPowerLevelerFile() { return InSlot("/PowerLeveler.kvs"); }
+    static std::string KvsBuildInGameFile() { return InSlot("/BuildInGame.kvs"); }
+    static std::string KvsStockFile() { return InSlot("/Stock.kvs"); }
+    static std::string KvsATMFile() { return InSlot("/ATM.kvs"); }
+    static std::string KvsRaiseFundFile() { return InSlot("/RaiseFund.kvs"); }
+    static std::string KvsHouseFile() { return InSlot("/House.kvs"); }
+    static std::string KvsFurnitureFile() { return InSlot("/Room/Fur.kvs"); }
+    static std::string KvsFavorFile() { return InSlot("/Favor.kvs"); }
+    static std::string KvsFavorBehaviorFile() { return InSlot("/FavorBehavior.kvs"); }
+    static std::string KvsQQile() { return InSlot("/QQChat.kvs"); }
+    static std::string KvsPetsFile() { return InSlot("/Pets.kvs"); }
+
+    // Named for completeness; nothing reads or writes them today.
+    static std::string KvsPropertyControllerFile() { return InSlot("/PropertyController.kvs"); }
+    static std::string KvsIllNessControllerFile() { return InSlot("/IllNessController.kvs"); }
+    static std::string KvsSunLightFile() { return InSlot("/SunLight.kvs"); }
+    static std::string KvsToolsFile() { return InSlot("/Tools.kvs"); }
+    static std::string KvsMakeUpFile() { return InSlot("/MakeUp.kvs"); }
+    static std::string KvsPropsFile() { return InSlot("/Props.kvs"); }
+    static std::string KvsVideoPlatFormFile() { return InSlot("/Video/VideoPlatForm.kvs"); }
+    static std::string KvsFurFolder() { return InSlot("/Room/Fur"); }
+    // The room file of a scene; the caller passes the active scene's name.
+    static std::string KvsRoomSceneFile(std::string_view sceneName);
+    static std::string KvsInviteFile() { return "Invite.kvs"; }
+    static std::string KvsFurnitureADFile() { return "FurnitureAD.kvs"; }
+    static std::string KvsMakeUpADFile() { return "MakeUpAD.kvs"; }
+
+    // Files shared by all slots.
+    static std::string KvsSettingFile() { return "Setting.kvs"; }
+    static std::string KvsAchievementFile() { return "Achievement.kvs"; }
+    static std::string KvsAgreement() { return "Agreement.kvs"; }
+    // The start page's privacy-consent tick.
+    static std::string KvsPrivacyFile() { return "Privacy.kvs"; }
+
+    // The flag file for `which`; empty for values that name none.
+    static std::string ChooseFile(KvsFileEnum which);
+
+    // Opens `file` on `path` unless it is open already; a missing file is first restored from
+    // its backup. Owners call this once, before their first read.
+    static void InitCacheFile(std::unique_ptr<engine::KvsFile>& file, const std::string& path);
+    // Writes the whole cached file, then refreshes its backup. False when the file could not be
+    // written; the backup is then left as it was.
+    [[nodiscard]] static bool Save(const std::unique_ptr<engine::KvsFile>& file,
+                                   const std::string& path);
+
+    // A fresh slot key: the decimal file time (100 ns units since 1601-01-01 UTC) of now, moved
+    // on past any slot folder that already has that name.
+    static std::string NewSaveKey();
+    static std::string NewSaveKey(std::chrono::system_clock::time_point now);
+
+    // Slot keys from the client become paths: only names of existing slot folders pass.
+    static bool IsValidSlotKey(std::string_view key);
+    static bool SetCurrentSaveKeyFromClient(std::string_view key);
+
+  private:
+    static std::string InSlot(std::string_view name) {
+        return KvsSavePostion() + std::string(name);
+    }
+};
+
+}  // namespace lifesim
