@@ -8,6 +8,7 @@
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "engine/Scenes.h"
+#include "world/DemoBindings.h"
 #include "world/PlayerAvatar.h"
 
 namespace lifesim {
@@ -20,6 +21,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     engine_->scenes().SetContentDir(options_.contentDir);
     auto& registry = engine_->scenes().Registry();
     RegisterWorldComponents(registry);
+    RegisterDemoComponents(registry);
     RegisterEngineConsole(console_, *engine_);
 }
 
