@@ -1,0 +1,61 @@
+// The client's icon set: simple line drawings on a 24-unit grid, built as SVG elements.
+
+type Part = [tag: 'path' | 'circle' | 'polygon', attrs: Record<string, string>];
+
+const p = (d: string): Part => ['path', { d }];
+const c = (cx: number, cy: number, r: number, fill = false): Part => [
+  'circle',
+  { cx: String(cx), cy: String(cy), r: String(r), ...(fill ? { fill: 'currentColor', stroke: 'none' } : {}) },
+];
+
+const ICONS: Record<string, Part[]> = {
+  coin: [
+    ['circle', { cx: '12', cy: '12', r: '9', fill: 'currentColor', 'fill-opacity': '0.18' }],
+    p('M9 7.5l3 4 3-4M12 11.5V17M9.2 13h5.6M9.2 15.4h5.6'),
+  ],
+  clock: [c(12, 12, 9), p('M12 7v5l3.2 2')],
+  heart: [p('M12 20s-7.5-4.6-7.5-10.2A4.2 4.2 0 0 1 12 7.3a4.2 4.2 0 0 1 7.5 2.5C19.5 15.4 12 20 12 20z')],
+  star: [['polygon', { points: '12 3 14.8 8.8 21 9.6 16.5 14 17.6 20.2 12 17.3 6.4 20.2 7.5 14 3 9.6 9.2 8.8' }]],
+  bolt: [p('M13 2.5 4.5 13.5h6.5l-1 8 8.5-11h-6.5z')],
+  user: [c(12, 8, 4), p('M4 21a8 8 0 0 1 16 0')],
+  home: [p('M3 11.5 12 4l9 7.5'), p('M5.5 10v10h4.5v-6h4v6h4.5V10')],
+  bag: [p('M5 8.5h14l-1.2 11.5H6.2z'), p('M9 8.5V6.5a3 3 0 0 1 6 0v2')],
+  close: [p('M6.5 6.5l11 11M17.5 6.5l-11 11')],
+  settings: [c(12, 12, 3.2), c(12, 12, 7.2), p('M12 2v2.8M12 19.2V22M2 12h2.8M19.2 12H22M4.9 4.9l2 2M17.1 17.1l2 2M4.9 19.1l2-2M17.1 6.9l2-2')],
+  info: [c(12, 12, 9), p('M12 11v6'), c(12, 7.6, 1.1, true)],
+  plus: [p('M12 5v14M5 12h14')],
+  minus: [p('M5 12h14')],
+  warn: [p('M12 3.5 2.8 19.5h18.4z'), p('M12 10v4.5'), c(12, 17, 1, true)],
+  check: [p('M5 12.5l4.5 4.5L19 7.5')],
+  back: [p('M15 5l-7 7 7 7')],
+  sound: [p('M4 9.5h3.5L12 6v12l-4.5-3.5H4z'), p('M15.5 9a4 4 0 0 1 0 6M18 6.5a7.5 7.5 0 0 1 0 11')],
+  music: [p('M9 18V6l10-2v12'), c(6.5, 18, 2.5), c(16.5, 16, 2.5)],
+  phone: [p('M8 2.5h8a1.5 1.5 0 0 1 1.5 1.5v16a1.5 1.5 0 0 1-1.5 1.5H8A1.5 1.5 0 0 1 6.5 20V4A1.5 1.5 0 0 1 8 2.5z'), p('M11 18.5h2')],
+};
+
+const NS = 'http://www.w3.org/2000/svg';
+
+export function hasIcon(name: string): boolean {
+  return Object.prototype.hasOwnProperty.call(ICONS, name);
+}
+
+/** An inline SVG for `name`; a name the client does not know becomes a neutral dot. */
+export function makeIcon(name: string): SVGSVGElement {
+  const svg = document.createElementNS(NS, 'svg');
+  svg.setAttribute('viewBox', '0 0 24 24');
+  svg.setAttribute('fill', 'none');
+  svg.setAttribute('stroke', 'currentColor');
+  svg.setAttribute('stroke-width', '2');
+  svg.setAttribute('stroke-linecap', 'round');
+  svg.setAttribute('stroke-linejoin', 'round');
+  svg.setAttribute('aria-hidden', 'true');
+  svg.classList.add('icon');
+  const parts = hasIcon(name) ? ICONS[name] : [c(12, 12, 4, true)];
+  for (const [tag, attrs] of parts) {
+    const el = document.createElementNS(NS, tag);
+    for (const [k, v] of Object.entries(attrs)) el.setAttribute(k, v);
+    svg.appendChild(el);
+  }
+  svg.dataset.icon = hasIcon(name) ? name : 'dot';
+  return svg;
+}

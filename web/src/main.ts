@@ -1,0 +1,96 @@
+// Boots the client: wires the server stream to the 3D view, the interface, sound and input.
+import './style.css';
+import { Sound } from './audio';
+import { Controls } from './input';
+import { Connection } from './net';
+import { Scene3D } from './scene3d';
+import type { ServerMessage } from './types';
+import { UI } from './ui';
+
+const $ = (id: string) => document.getElementById(id) as HTMLElement;
+const loading = $('loading');
+const banner = $('banner');
+
+const scene = new Scene3D($('view'), $('labels'));
+const sound = new Sound();
+const state = { snapshotSeen: false, synced: false, lastSeq: -1 };
+
+const net = new Connection({
+  message: (m) => apply(m),
+  lost: () => {
+    state.synced = false;
+    if (state.snapshotSeen) banner.hidden = false;
+  },
+});
+const ui = new UI($('ui'), (ev) => net.send(ev));
+const controls = new Controls(scene.renderer.domElement, $('stick'), (ev) => net.send(ev), (x, y) => scene.rayAt(x, y));
+
+function apply(m: ServerMessage): void {
+  const snap = m.t === 'snapshot';
+  if (snap) {
+    // A snapshot is the whole truth: whatever was shown before goes.
+    scene.reset();
+    ui.reset();
+    state.synced = true;
+    banner.hidden = true;
+  } else if (!state.synced) {
+    return;
+  }
+  if (typeof m.seq === 'number') state.lastSeq = m.seq;
+  if (m.scene) scene.setScene(m.scene);
+  if (m.settings) sound.setVolumes(m.settings);
+  if (m.gone) scene.removeNodes(m.gone);
+  if (m.objects) scene.applyNodes(m.objects, snap || !!m.scene);
+  if (m.avatar !== undefined) scene.setAvatar(typeof m.avatar === 'number' ? m.avatar : null);
+  if (m.camera) scene.setCamera(m.camera, snap || !!m.scene);
+  if (m.uiGone) ui.remove(m.uiGone);
+  if (m.ui) ui.apply(m.ui);
+  if (m.audio) for (const cue of m.audio) sound.play(cue);
+  if (snap && !state.snapshotSeen) {
+    state.snapshotSeen = true;
+    // Let the first picture be drawn before the loading screen fades.
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      loading.classList.add('done');
+      window.setTimeout(() => { loading.hidden = true; }, 400);
+    }));
+  }
+}
+
+// Read-only hooks for the end-to-end tests.
+Object.defineProperty(window, '__lifesim', {
+  value: Object.freeze({
+    avatarPos: () => scene.avatarPos(),
+    get snapshotSeen() { return state.snapshotSeen; },
+    get lastSeq() { return state.lastSeq; },
+    get framesDrawn() { return scene.framesDrawn; },
+  }),
+});
+
+// Sound may only start from a gesture.
+for (const type of ['pointerdown', 'keydown', 'touchend']) {
+  window.addEventListener(type, () => sound.unlock(), { capture: true, passive: true });
+}
+
+document.addEventListener('visibilitychange', () => {
+  net.send({ t: 'app', state: document.hidden ? 'pause' : 'resume' });
+  // No animation frame runs in a hidden tab, so this one goes out now.
+  net.flush();
+});
+window.addEventListener('pagehide', () => net.sendNow({ t: 'app', state: 'quit' }));
+
+// When the server cannot be reached at all, say so over the loading screen too.
+window.setTimeout(() => {
+  if (!state.snapshotSeen) banner.hidden = false;
+}, 6000);
+
+let last = performance.now();
+function frame(now: number): void {
+  const dt = Math.min(0.1, Math.max(0, (now - last) / 1000));
+  last = now;
+  controls.update(now);
+  scene.frame(dt);
+  net.flush();
+  requestAnimationFrame(frame);
+}
+requestAnimationFrame(frame);
+net.start();

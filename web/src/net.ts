@@ -1,0 +1,103 @@
+// Talks to the game server: the event stream of snapshots and diffs, and batched input posts.
+import type { InputEvent, ServerMessage } from './types';
+
+/** The page's ?token=... is passed on to every request the client makes. */
+function withToken(path: string): string {
+  const url = new URL(path, window.location.href);
+  const token = new URLSearchParams(window.location.search).get('token');
+  if (token) url.searchParams.set('token', token);
+  return url.toString();
+}
+
+export interface ConnectionHandlers {
+  message(m: ServerMessage): void;
+  /** Called with false when the stream drops; the next snapshot means it is back. */
+  lost(): void;
+}
+
+export class Connection {
+  private source: EventSource | null = null;
+  private queue: InputEvent[] = [];
+  private posting = false;
+  private retryTimer = 0;
+  private readonly eventsUrl = withToken('events');
+  private readonly inputUrl = withToken('input');
+
+  constructor(private readonly handlers: ConnectionHandlers) {}
+
+  start(): void {
+    this.source?.close();
+    const es = new EventSource(this.eventsUrl);
+    this.source = es;
+    es.onmessage = (e: MessageEvent<string>) => {
+      let msg: ServerMessage;
+      try {
+        msg = JSON.parse(e.data) as ServerMessage;
+      } catch (err) {
+        console.warn('lifesim: unreadable message from server', err);
+        return;
+      }
+      if (!msg || (msg.t !== 'snapshot' && msg.t !== 'diff')) return;
+      try {
+        this.handlers.message(msg);
+      } catch (err) {
+        // One bad message must not end the stream; the next snapshot repairs the state.
+        console.error('lifesim: could not apply message', err);
+      }
+    };
+    es.onerror = () => {
+      this.handlers.lost();
+      // EventSource retries by itself after a network error, but gives up for good after an
+      // HTTP error answer; then we start over ourselves.
+      if (es.readyState === EventSource.CLOSED && this.source === es) {
+        window.clearTimeout(this.retryTimer);
+        this.retryTimer = window.setTimeout(() => this.start(), 2000);
+      }
+    };
+  }
+
+  /** Queues an event; everything queued in one frame goes out as one post. */
+  send(ev: InputEvent): void {
+    const last = this.queue[this.queue.length - 1];
+    if (last && ev.t === 'look' && last.t === 'look') {
+      last.dx += ev.dx;
+      last.dy += ev.dy;
+      return;
+    }
+    if (ev.t === 'joystick' || ev.t === 'slider') {
+      // Only the latest stick position or slider value matters.
+      const i = this.queue.findIndex(
+        (q) => q.t === ev.t && (ev.t === 'joystick' || (q.t === 'slider' && q.id === ev.id)),
+      );
+      if (i >= 0) this.queue.splice(i, 1);
+    }
+    this.queue.push(ev);
+  }
+
+  /** Sends what was queued; called once per animation frame. One post is in flight at a time. */
+  flush(): void {
+    if (this.posting || this.queue.length === 0) return;
+    const batch = this.queue;
+    this.queue = [];
+    this.posting = true;
+    fetch(this.inputUrl, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(batch),
+    })
+      .catch((err) => console.warn('lifesim: input not delivered', err))
+      .finally(() => {
+        this.posting = false;
+      });
+  }
+
+  /** For the page going away: no frame will follow, so send at once and let it outlive the page. */
+  sendNow(ev: InputEvent): void {
+    const body = JSON.stringify([...this.queue, ev]);
+    this.queue = [];
+    const blob = new Blob([body], { type: 'application/json' });
+    if (!navigator.sendBeacon || !navigator.sendBeacon(this.inputUrl, blob)) {
+      fetch(this.inputUrl, { method: 'POST', body, keepalive: true, headers: { 'Content-Type': 'application/json' } }).catch(() => {});
+    }
+  }
+}

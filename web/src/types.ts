@@ -1,0 +1,106 @@
+// Shapes of the messages the game server streams to the client and of the input sent back.
+
+export type Vec3 = [number, number, number];
+
+export interface SceneInfo {
+  name?: string;
+  sky?: string;
+  fog?: string;
+  ambient?: number;
+  sun?: number;
+}
+
+export interface Shape {
+  kind: string;
+  size?: number[];
+  pos?: number[];
+  rot?: number[];
+  color?: string;
+  opacity?: number;
+  emissive?: string;
+}
+
+export interface SceneNode {
+  id: number;
+  parent?: number;
+  name?: string;
+  active?: boolean;
+  pos?: number[];
+  rot?: number[];
+  scale?: number[];
+  shapes?: Shape[];
+  label?: string;
+}
+
+export interface Motion {
+  name: string;
+  dur?: number;
+  t0?: number;
+}
+
+export interface Widget {
+  id: string;
+  parent?: string;
+  order?: number;
+  type: string;
+  active?: boolean;
+  interactable?: boolean;
+  text?: string;
+  layout?: string;
+  cls?: string;
+  anchor?: string;
+  value?: number;
+  min?: number;
+  max?: number;
+  whole?: boolean;
+  on?: boolean;
+  placeholder?: string;
+  limit?: number;
+  group?: string;
+  icon?: string;
+  color?: string;
+  motion?: Motion;
+}
+
+export interface CameraInfo {
+  pos: number[];
+  look: number[];
+  fov?: number;
+}
+
+export interface Settings {
+  music?: number;
+  sound?: number;
+}
+
+export interface AudioCue {
+  id: string;
+  ch?: string;
+  vol?: number;
+}
+
+export interface ServerMessage {
+  t: 'snapshot' | 'diff';
+  seq?: number;
+  scene?: SceneInfo;
+  objects?: SceneNode[];
+  gone?: number[];
+  ui?: Widget[];
+  uiGone?: string[];
+  avatar?: number;
+  camera?: CameraInfo;
+  settings?: Settings;
+  audio?: AudioCue[];
+}
+
+export type InputEvent =
+  | { t: 'click'; id: string }
+  | { t: 'toggle'; id: string; on: boolean }
+  | { t: 'slider'; id: string; v: number }
+  | { t: 'text'; id: string; text: string }
+  | { t: 'joystick'; x: number; y: number }
+  | { t: 'look'; dx: number; dy: number }
+  | { t: 'ray'; o: Vec3; d: Vec3 }
+  | { t: 'scratch'; id: string; fraction: number }
+  | { t: 'app'; state: 'pause' | 'resume' | 'quit' }
+  | { t: 'key'; key: string };
