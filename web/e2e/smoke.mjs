@@ -1,7 +1,8 @@
 // End-to-end smoke test: starts the game server, plays the demo flows in the system Chromium at
 // a desktop and a phone-landscape size, and saves screenshots to e2e/out/.
 //
-//   LIFESIM_BIN=../build/lifesim CHROMIUM=/usr/bin/chromium node e2e/smoke.mjs
+//   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data CHROMIUM=/usr/bin/chromium node e2e/smoke.mjs
+// It tests the client as built in dist/ (npm run build).
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -14,7 +15,8 @@ const webDir = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const repo = path.dirname(webDir);
 const outDir = path.join(webDir, 'e2e', 'out');
 const bin = path.resolve(webDir, process.env.LIFESIM_BIN || '../build/lifesim');
-const content = path.join(repo, 'data');
+const content = path.resolve(webDir, process.env.LIFESIM_CONTENT || '../data');
+const client = path.join(webDir, 'dist');
 
 function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -45,7 +47,7 @@ let server = null;
 let serverLog = '';
 
 async function startServer(port, dataDir) {
-  const proc = spawn(bin, ['--port', String(port), '--data-dir', dataDir, '--content', content], {
+  const proc = spawn(bin, ['--port', String(port), '--data-dir', dataDir, '--content', content, '--client', client], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   server = proc;

@@ -1,5 +1,5 @@
 // Turns the server's rich text into styled DOM: only colour, size, bold and italic tags count.
-// Everything else, including any other tag, '&' and whatever the player typed, stays literal text.
+// Everything else, including any other tag, '&' and text inside <noparse>, stays literal text.
 
 export interface Run {
   text: string;
@@ -72,7 +72,16 @@ export function parseRichText(src: string): Run[] {
     return m[0].length;
   };
 
+  const lower = src.toLowerCase();
   for (let i = 0; i < src.length; ) {
+    if (src[i] === '<' && lower.startsWith('<noparse>', i)) {
+      // Everything up to the closing tag (or the end) is literal: this is how typed text comes.
+      const start = i + '<noparse>'.length;
+      const end = lower.indexOf('</noparse>', start);
+      buf += src.slice(start, end < 0 ? src.length : end);
+      i = end < 0 ? src.length : end + '</noparse>'.length;
+      continue;
+    }
     if (src[i] === '<') {
       const n = tryTag(i);
       if (n > 0) { i += n; continue; }

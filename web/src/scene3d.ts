@@ -111,8 +111,8 @@ export class Scene3D {
     this.sun.shadow.mapSize.set(size, size);
     const sc = this.sun.shadow.camera;
     sc.left = -28; sc.right = 28; sc.top = 28; sc.bottom = -28; sc.near = 1; sc.far = 140;
-    this.sun.shadow.bias = -0.0004;
-    this.sun.shadow.normalBias = 0.03;
+    this.sun.shadow.bias = -0.0006;
+    this.sun.shadow.normalBias = 0.045;
     this.sun.shadow.radius = 3;
     this.scene.add(this.sun, this.sun.target);
 

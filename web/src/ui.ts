@@ -193,7 +193,9 @@ export class UI {
         break;
       case 'text':
         el = box = make('div', 'w-text');
-        e.label = el;
+        // The words live in their own span so an icon (of a message) can sit beside them.
+        e.label = make('span', 'w-body');
+        el.appendChild(e.label);
         break;
       case 'image':
         el = box = make('div', 'w-image');

@@ -61,6 +61,23 @@ test('styling tags become runs, nested and closed by kind', () => {
   assert.equal(plainText('<b>需要</b><color=#ff0000>心情≥30</color>'), '需要心情≥30');
 });
 
+test('text inside noparse is literal, tags and all', () => {
+  const zw = '\u200b';
+  const cases = [
+    ['你好，<noparse><b>小明</b></noparse>！', [plain('你好，<b>小明</b>！')]],
+    // Styling around the typed part still applies to it.
+    ['<color=#ff0000><noparse><i>x</i></noparse></color>', [{ text: '<i>x</i>', color: '#ff0000', bold: false, italic: false }]],
+    // A typed closing tag arrives broken by a zero-width space and cannot end the literal part.
+    [`<noparse>a<${zw}/noparse><b>b</b></noparse>`, [plain(`a<${zw}/noparse><b>b</b>`)]],
+    ['<NOPARSE><b>x</NoParse><b>y</b>', [plain('<b>x'), { text: 'y', bold: true, italic: false }]],
+    ['<noparse><size=40>unclosed', [plain('<size=40>unclosed')]],
+    ['stray </noparse> stays', [plain('stray </noparse> stays')]],
+  ];
+  for (const [src, want] of cases) {
+    assert.deepEqual(parseRichText(src), want, src);
+  }
+});
+
 // A tiny stand-in for the DOM that fails on any attempt to write markup.
 function fakeDoc() {
   const node = (kind) => {
