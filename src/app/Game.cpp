@@ -8,6 +8,8 @@
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "engine/Scenes.h"
+#include "ui/UiKit.h"
+#include "ui/WarningController.h"
 #include "world/DemoBindings.h"
 #include "world/PlayerAvatar.h"
 
@@ -22,17 +24,27 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     auto& registry = engine_->scenes().Registry();
     RegisterWorldComponents(registry);
     RegisterDemoComponents(registry);
+    RegisterUiComponents(registry);
     RegisterEngineConsole(console_, *engine_);
+    console_.Register("messages", "messages", [](const std::vector<std::string>& args) {
+        if (!args.empty()) return engine::ConsoleResult::Error("messages takes no arguments");
+        engine::Json list = engine::Json::array();
+        for (const auto& m : WarningController::OnScreen())
+            list.push_back({{"style", MessageStyleName(m.style)}, {"text", m.text}});
+        return engine::ConsoleResult::Answer({{"messages", list}});
+    });
 }
 
 Game::~Game() { engine_->DestroyAll(); }
 
 bool Game::LoadContent(engine::DataErrors& errors) {
+    LoadUiKitData(options_.contentDir, errors);
     engine_->scenes().CheckAll(errors);
     return errors.Empty();
 }
 
 bool Game::Boot() {
+    CreateUiKit(*engine_);
     if (!engine_->scenes().Load("Demo")) return false;
     return true;
 }

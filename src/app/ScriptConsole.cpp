@@ -107,7 +107,7 @@ void RegisterEngineConsole(engine::ConsoleCommands& c, engine::Engine& e) {
     c.Register("text", "text ID \"...\"", [&e](const auto& a) {
         Need(a, 2);
         engine::InputEvent ev;
-        ev.type = T::Text;
+        ev.type = T::TextInput;
         ev.id = a[0];
         ev.text = a[1];
         return Act(e, ev);
@@ -157,7 +157,7 @@ void RegisterEngineConsole(engine::ConsoleCommands& c, engine::Engine& e) {
         Json j{{"scene", e.scenes().CurrentName()}, {"avatar", nullptr}};
         if (auto* av = e.FindById(e.AvatarId())) {
             glm::vec3 p = av->WorldPosition();
-            auto r = [](float f) { return std::round(f * 1000.0f) / 1000.0f; };
+            auto r = [](float f) { return std::round(static_cast<double>(f) * 1000.0) / 1000.0 + 0.0; };
             j["avatar"] = Json::array({r(p.x), r(p.y), r(p.z)});
         }
         return ConsoleResult::Answer(j);

@@ -193,7 +193,7 @@ void Engine::Apply(const InputEvent& e) {
             if (s && s->CanReceiveInput()) s->SetValue(e.value);
             return;
         }
-        case T::Text: {
+        case T::TextInput: {
             auto* f = dynamic_cast<InputField*>(widget("text"));
             if (f && f->CanReceiveInput()) f->Submit(e.text);
             return;

@@ -90,7 +90,7 @@ std::optional<InputEvent> InputEvent::FromJson(const Json& j, std::string& probl
         ok = ReadString(j, "id", e.id, kMaxIdLength, problem) &&
              ReadNumber(j, "v", e.value, -1e9f, 1e9f, problem);
     } else if (t == "text") {
-        e.type = Type::Text;
+        e.type = Type::TextInput;
         ok = ReadString(j, "id", e.id, kMaxIdLength, problem) &&
              ReadString(j, "text", e.text, kMaxTextBytes, problem);
     } else if (t == "joystick") {

@@ -15,7 +15,7 @@
 namespace engine {
 
 struct InputEvent {
-    enum class Type { Click, Toggle, Slider, Text, Joystick, Look, Ray, Scratch, App, Key };
+    enum class Type { Click, Toggle, Slider, TextInput, Joystick, Look, Ray, Scratch, App, Key };
     Type type = Type::Click;
     std::string id;    // widget id (click, toggle, slider, text, scratch)
     std::string text;  // text, app state, key name

@@ -151,7 +151,17 @@ void Scenes::BuildShapes(JsonReader& r, GameObject& obj) {
         static const char* kinds[] = {"box", "sphere", "cylinder", "cone", "capsule", "plane"};
         if (std::find(std::begin(kinds), std::end(kinds), sh.kind) == std::end(kinds))
             s.Fail("kind", "unknown shape \"" + sh.kind + "\"");
-        OptVec3(s, "size", sh.size);
+        // A sphere gives [radius], a cylinder [radius, height], a box [x, y, z].
+        if (const Json* size = s.Raw("size")) {
+            bool ok = size->is_array() && !size->empty() && size->size() <= 3;
+            glm::vec3 v(0.0f);
+            for (std::size_t k = 0; ok && k < size->size(); ++k) {
+                ok = (*size)[k].is_number() && (*size)[k].get<float>() >= 0.0f;
+                if (ok) v[static_cast<int>(k)] = (*size)[k].get<float>();
+            }
+            if (ok) sh.size = v;
+            else s.Fail("size", "expected one to three sizes, none negative");
+        }
         OptVec3(s, "pos", sh.pos);
         OptVec3(s, "rot", sh.rot);
         s.Opt("color", sh.color);

@@ -90,10 +90,13 @@ class Panel : public Widget {
 public:
     Panel() : Widget(WidgetType::Panel) {}
 };
-class Text : public Widget {
+// A text label. Named Label so that label->Text() reads the inherited text (a class named Text
+// would hide it); engine::Text stays the everyday name.
+class Label : public Widget {
 public:
-    Text() : Widget(WidgetType::Text) {}
+    Label() : Widget(WidgetType::Text) {}
 };
+using Text = Label;
 class Image : public Widget {
 public:
     Image() : Widget(WidgetType::Image) {}
