@@ -61,6 +61,7 @@ export class Scene3D {
   private readonly sun: THREE.DirectionalLight;
   private readonly hemi: THREE.HemisphereLight;
   private readonly sky: THREE.Mesh;
+  private readonly horizon: THREE.Mesh<THREE.BufferGeometry, THREE.MeshBasicMaterial>;
   private readonly skyUniforms = { top: { value: new THREE.Color('#9fc4e0') }, horizon: { value: new THREE.Color('#dfe6e4') } };
   private readonly fog = new THREE.Fog('#dfe6e4', 35, 150);
   private avatarId: number | null = null;
@@ -101,6 +102,16 @@ export class Scene3D {
     this.sky.renderOrder = -1;
     this.sky.frustumCulled = false;
     this.scene.add(this.sky);
+
+    // A wide ground far below every scene, faded by the fog, so the world's edge meets the sky
+    // softly instead of ending in a hard line.
+    this.horizon = new THREE.Mesh(
+      new THREE.CircleGeometry(480, 48).rotateX(-Math.PI / 2),
+      new THREE.MeshBasicMaterial({ color: '#b9b3a4' }),
+    );
+    this.horizon.position.y = -0.6;
+    this.horizon.renderOrder = -1;
+    this.scene.add(this.horizon);
 
     this.hemi = new THREE.HemisphereLight('#dde8f0', '#8a7560', 1.2);
     this.scene.add(this.hemi);
@@ -152,10 +163,11 @@ export class Scene3D {
     (this.scene.background as THREE.Color).copy(fog);
     this.fog.color.copy(fog);
     this.hemi.color.copy(sky).lerp(new THREE.Color('#ffffff'), 0.5);
+    this.horizon.material.color.copy(fog).lerp(new THREE.Color('#7d7464'), 0.22);
     const ambient = THREE.MathUtils.clamp(num(info.ambient, 0.6), 0, 3);
     const sun = THREE.MathUtils.clamp(num(info.sun, 0.9), 0, 3);
-    this.hemi.intensity = ambient * 2.0;
-    this.sun.intensity = sun * 2.6;
+    this.hemi.intensity = ambient * 2.6;
+    this.sun.intensity = sun * 2.5;
     this.sun.castShadow = sun > 0.05;
   }
 
@@ -387,6 +399,8 @@ export class Scene3D {
       this.camera.updateProjectionMatrix();
     }
     this.sky.position.copy(this.camPos);
+    this.horizon.position.x = this.camPos.x;
+    this.horizon.position.z = this.camPos.z;
 
     const kn = 1 - Math.exp(-dt * 18);
     for (const e of this.moving) {

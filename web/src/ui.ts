@@ -28,6 +28,8 @@ interface Entry {
   /** The element's own classes; server classes and states are added on top. */
   baseCls: string;
   motionKey: string;
+  /** When the current motion started here (performance.now()). */
+  motionStart: number;
   label?: HTMLElement;
   iconSlot?: HTMLElement;
   iconName?: string;
@@ -130,12 +132,6 @@ export class UI {
     if (kids) for (const k of kids) this.forget(k);
   }
 
-  /** Finds the widget whose element is `el` or holds it. */
-  widgetAt(el: Element | null): string | null {
-    const hit = el?.closest<HTMLElement>('[data-wid]');
-    return hit?.dataset.wid ?? null;
-  }
-
   // ---- building -------------------------------------------------------------------------
 
   private update(w: Widget): void {
@@ -170,7 +166,7 @@ export class UI {
     };
     let el: HTMLElement;
     let box: HTMLElement;
-    const e = { w, kind, seq, motionKey: '', baseCls: '' } as Entry;
+    const e = { w, kind, seq, motionKey: '', motionStart: 0, baseCls: '' } as Entry;
     switch (w.type) {
       case 'canvas':
         el = box = make('div', 'w-canvas');
@@ -415,7 +411,8 @@ export class UI {
       icon.classList.add('toast-icon');
       box.prepend(icon);
     }
-    this.applyMotion(e);
+    // Shown again: a finished motion must not replay (an old fade-out would hide it again).
+    this.applyMotion(e, prev !== undefined && prev.active === false && w.active !== false);
   }
 
   private setText(e: Entry, text: string, before: string | undefined): void {
@@ -520,27 +517,33 @@ export class UI {
     if (document.activeElement !== inp) e.lastSentText = text;
   }
 
-  private applyMotion(e: Entry): void {
+  private applyMotion(e: Entry, reshown: boolean): void {
     const m = e.w.motion;
     const target = e.box;
     const key = m && MOTIONS.has(m.name) ? `${m.name}@${m.t0 ?? ''}@${m.dur ?? ''}` : '';
-    if (key === e.motionKey) return;
+    if (key === e.motionKey && !reshown) return;
+    const now = performance.now();
+    if (key !== e.motionKey) e.motionStart = now;
     e.motionKey = key;
+    const backdrop = e.el !== target ? e.el : null;
     target.style.animation = 'none';
-    if (e.el !== target) e.el.style.animation = 'none';
-    if (!key || !m) {
+    if (backdrop) backdrop.style.animation = 'none';
+    const dur = Math.max(0.05, Math.min(30, finite(m?.dur, 0.3)));
+    // The server keeps the timing; we only pick up where the motion is now.
+    const elapsed = (now - e.motionStart) / 1000;
+    if (!key || !m || elapsed >= dur) {
       target.style.animation = '';
-      if (e.el !== target) e.el.style.animation = '';
+      if (backdrop) backdrop.style.animation = '';
       return;
     }
     void target.offsetWidth;
-    const dur = Math.max(0.05, Math.min(30, finite(m.dur, 0.3)));
     const ease = m.name === 'shake' || m.name === 'blink' ? 'linear' : m.name.includes('Out') ? 'cubic-bezier(.5,0,.75,0)' : 'cubic-bezier(.2,.8,.2,1)';
-    target.style.animation = `m-${m.name} ${dur}s ${ease} both`;
-    if (e.el !== target) {
+    const delay = elapsed > 0.02 ? ` ${(-elapsed).toFixed(3)}s` : '';
+    target.style.animation = `m-${m.name} ${dur}s ${ease}${delay} both`;
+    if (backdrop) {
       // A modal's backdrop fades with its card.
       const fade = m.name.includes('Out') ? 'm-fadeOut' : m.name.includes('In') || m.name === 'fadeUp' ? 'm-fadeIn' : '';
-      e.el.style.animation = fade ? `${fade} ${dur}s ease both` : '';
+      backdrop.style.animation = fade ? `${fade} ${dur}s ease${delay} both` : '';
     }
   }
 
