@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace engine {
@@ -16,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 // Real saves are a few kilobytes; anything far beyond that is not ours and is not read whole.
-constexpr std::uintmax_t kMaxFileBytes = 64u * 1024u * 1024u;
+constexpr std::size_t kMaxFileBytes = 64u * 1024u * 1024u;
 // Deeper values would recurse in the writer and in conversions; no save of ours nests this deep.
 constexpr int kMaxDepth = 256;
 
@@ -76,25 +74,30 @@ ReadResult ReadChecked(const fs::path& abs, Json& out, std::string& text, std::s
         problem = "not a regular file";
         return ReadResult::Bad;
     }
-    std::uintmax_t size = fs::file_size(abs, ec);
-    if (ec) {
-        problem = "cannot be read: " + ec.message();
-        return ReadResult::Bad;
-    }
-    if (size > kMaxFileBytes) {
-        problem = "too large (" + std::to_string(size) + " bytes)";
-        return ReadResult::Bad;
-    }
-    std::ifstream in(abs, std::ios::binary);
-    if (!in) {
+    int fd = ::open(abs.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         problem = "cannot be opened: " + ErrnoText(errno);
         return ReadResult::Bad;
     }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        problem = "cannot be read";
-        return ReadResult::Bad;
+    text.clear();
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            problem = "cannot be read: " + ErrnoText(errno);
+            ::close(fd);
+            return ReadResult::Bad;
+        }
+        if (n == 0) break;
+        if (text.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
+            problem = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+            ::close(fd);
+            return ReadResult::Bad;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
     }
+    ::close(fd);
     if (text.empty()) {
         problem = "empty file";
         return ReadResult::Bad;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,7 +41,9 @@ class StoreTest : public ::testing::Test {
 
     std::string ReadText(const std::string& rel) const {
         std::ifstream in(Abs(rel), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
     engine::Json ReadJson(const std::string& rel) const {
