@@ -693,7 +693,8 @@ void Physics::UpdateTriggers() {
         if (CountsAsTrigger(t) && !bodies.empty()) {
             WorldShape ts = ShapeOf(*t);
             for (const Body& b : bodies) {
-                if (&b.c->gameObject() == &t->gameObject()) continue;
+                // A body never enters a trigger it carries (a sensor under the avatar).
+                if (InSubtree(t->gameObject(), b.c->gameObject())) continue;
                 if (Overlap(ts, b.shape)) want.insert(b.c);
             }
         }

@@ -294,6 +294,11 @@ TEST_F(PhysicsTest, OverlapCountsBodiesOnlyTaggedCollidersAndControllers) {
     Frames(3);
     EXPECT_EQ(col.OverlapCount(), 3);
     EXPECT_EQ(rec.playerEnters, 3);
+    // A sensor carried by a body does not count its carrier.
+    GameObject& sensor = engine.Create("Sensor", &a.gameObject());
+    sensor.AddComponent<Collider>().isTrigger = true;
+    Frames(3);
+    EXPECT_EQ(sensor.GetComponent<Collider>()->OverlapCount(), 0);
     a.gameObject().SetLocalPosition({10, 0, 0});
     Frames(3);
     EXPECT_EQ(col.OverlapCount(), 2);
