@@ -1,10 +1,19 @@
-// The after-behaviour hook: the behaviour panel owns it; this forwards to it.
+// The after-behaviour hook.
 #include "ui/BehaviorHooks.h"
-
-#include "behaviours/Behavior.h"
 
 namespace lifesim {
 
-engine::Event<>& BehaviorHooks::EventAfterBehavior() { return Behavior::EventAfterBehavior; }
+namespace {
+engine::Event<>* provided = nullptr;
+}
+
+engine::Event<>& BehaviorHooks::EventAfterBehavior() {
+    static engine::Event<> standIn;
+    return provided ? *provided : standIn;
+}
+
+void BehaviorHooks::Provide(engine::Event<>* hook) {
+    provided = hook;
+}
 
 }  // namespace lifesim

@@ -1,6 +1,6 @@
-// The hook raised right after a behaviour has been confirmed and applied. Kept minimal here so
-// that interface components can wait for "the next confirmed behaviour" before the behaviour
-// panel exists; the behaviour panel raises it.
+// The hook raised right after a behaviour has been confirmed and applied, as interface components
+// see it. The behaviour panel owns the real hook and hands it over with Provide(); until then
+// (and in tests without the panel) a stand-in event of our own is used.
 #pragma once
 
 #include "engine/Event.h"
@@ -9,6 +9,8 @@ namespace lifesim {
 
 struct BehaviorHooks {
     static engine::Event<>& EventAfterBehavior();
+    // Makes EventAfterBehavior() the given event (null returns to the stand-in).
+    static void Provide(engine::Event<>* hook);
 };
 
 }  // namespace lifesim

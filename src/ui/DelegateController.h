@@ -6,7 +6,7 @@
 namespace lifesim {
 
 class DelegateController {
-  public:
+public:
     // Each clears the event and returns it; a null event stays null.
     template <class A>
     static engine::Event<A>* DeleteAllMethodForDelegate1(engine::Event<A>* e) {
@@ -25,7 +25,7 @@ class DelegateController {
         return Clear(e);
     }
 
-  private:
+private:
     template <class E>
     static E* Clear(E* e) {
         if (e) e->Clear();

@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
+#include "ui/OneTimeClickBtn.h"
 #include "ui/UiKit.h"
 
 namespace lifesim {
@@ -22,6 +23,7 @@ void GlobalConfirmCanvas::OnDestroy() {
     if (ins == this) ins = nullptr;
     cancelClick_.Reset();
     confirmClick_.Reset();
+    escape_.Reset();
 }
 
 void GlobalConfirmCanvas::SetUp(engine::GameObject& panel, engine::Text& content,
@@ -32,6 +34,13 @@ void GlobalConfirmCanvas::SetUp(engine::GameObject& panel, engine::Text& content
     confirmBtnT = &confirm;
     cancelClick_ = cancel.onClick.Add([this] { Close(); });
     confirmClick_ = confirm.onClick.Add([this] { Confirm(); });
+    escape_ = engine().KeyPressed().Add([this](const std::string& key) {
+        engine::GameObject* d = dialog.Get();
+        if (key != "Escape" || !d || !IsOpen() || UIStopPlayer::TopPanel() != d) return;
+        // Closed after the key's other listeners ran: the panel under the dialog must still see
+        // the dialog on top, or one key press would close both.
+        engine().tweens().To(*d, 0.0f, {}, [this] { Close(); });
+    });
 }
 
 void GlobalConfirmCanvas::Open(std::function<void()> action, std::string_view str,
@@ -91,7 +100,11 @@ void GlobalConfirmController::Start() {
                            "\", which is not a button");
         return;
     }
-    if (!button->onClick.Empty()) return;
+    std::size_t own = button->onClick.Count();
+    if (auto* once = gameObject().GetComponent<OneTimeClickBtn>();
+        once && once->IsActiveAndEnabled())
+        own -= std::min<std::size_t>(own, 1);
+    if (own > 0) return;
     click_ = button->onClick.Add([this] { Ask(); });
 }
 

@@ -14,7 +14,7 @@
 namespace lifesim {
 
 class GlobalConfirmCanvas : public engine::Component {
-  public:
+public:
     // The first dialog set up is the game's; later copies do nothing.
     inline static GlobalConfirmCanvas* ins = nullptr;
 
@@ -38,37 +38,38 @@ class GlobalConfirmCanvas : public engine::Component {
     void Open(std::function<void()> action, std::string_view str, std::string_view content);
     // Closes the dialog and runs the stored action, once.
     void Confirm();
-    // Closes the dialog without running anything.
+    // Closes the dialog without running anything (so does Esc while the dialog is on top).
     void Close();
     bool IsOpen() const;
 
     void Awake() override;
     void OnDestroy() override;
 
-  private:
-    engine::Subscription cancelClick_, confirmClick_;
+private:
+    engine::Subscription cancelClick_, confirmClick_, escape_;
 };
 
 // On a button: asks through the confirmation dialog before running `thisEvent`.
 class GlobalConfirmController : public engine::Component {
-  public:
+public:
     std::function<void()> thisEvent;
     std::string str;         // appended to both captions, e.g. "购买"
     std::string contentStr;  // the question
 
     // Asks now (what the button's click does when nothing else was set up on it).
     void Ask();
-    // A button that already has click handlers is left alone.
+    // A button that already has click handlers of its own is left alone (the single-use rule of
+    // OneTimeClickBtn is not an action of the button).
     void Start() override;
 
-  private:
+private:
     engine::Subscription click_;
 };
 
 // On a panel that freezes the avatar while it is shown; the counter is shared by all of them so
 // that nested panels keep the avatar frozen until the last one closes.
 class UIStopPlayer : public engine::Component {
-  public:
+public:
     inline static int stopCount = 0;
 
     void OnEnable() override;
@@ -77,7 +78,7 @@ class UIStopPlayer : public engine::Component {
     // The most recently shown stop panel that is still shown (the top panel), or null.
     static engine::GameObject* TopPanel();
 
-  private:
+private:
     bool AvatarExists() const;
 };
 

@@ -19,7 +19,7 @@ struct FloatingNumberTemplate {
 };
 
 class MyText {
-  public:
+public:
     // "<color=#" + hex + ">" + content + "</color>"; hex is written as given.
     static std::string ColorText(std::string_view hex, std::string_view content);
     // The colour (r, g, b in [0, 1]; alpha ignored) as six upper-case hex digits.

@@ -13,7 +13,7 @@
 namespace lifesim {
 
 class MyToggle : public engine::Component {
-  public:
+public:
     // Authored objects by path, resolved when the toggle is set up.
     struct Authored {
         std::vector<std::string> activeGOs, inactiveGOs, btns;
@@ -42,7 +42,7 @@ class MyToggle : public engine::Component {
     // Resolves the authored paths and follows the toggle's changes.
     void Awake() override;
 
-  private:
+private:
     void WireOverlay();
 
     Authored authored_;

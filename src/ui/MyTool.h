@@ -10,7 +10,7 @@
 namespace lifesim {
 
 class MyTool {
-  public:
+public:
     // A new list without the empty entries (null pointers, expired references, ...).
     template <class T>
     static std::vector<T> RemoveListNull(const std::vector<T>& list) {

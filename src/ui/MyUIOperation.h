@@ -7,7 +7,7 @@
 namespace lifesim {
 
 class MyUIOperation {
-  public:
+public:
     static bool IsPointerOverUIObject() { return false; }
 };
 

@@ -10,13 +10,13 @@
 namespace lifesim {
 
 class ObjRef {
-  public:
+public:
     ObjRef() = default;
     ObjRef(engine::GameObject* obj);  // NOLINT: a pointer is a reference
     engine::GameObject* Get() const;
     explicit operator bool() const { return Get() != nullptr; }
 
-  private:
+private:
     engine::Engine* engine_ = nullptr;
     std::uint32_t id_ = 0;
 };

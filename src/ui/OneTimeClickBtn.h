@@ -7,7 +7,7 @@
 namespace lifesim {
 
 class OneTimeClickBtn : public engine::Component {
-  public:
+public:
     void OnEnable() override;
     void OnDisable() override;
 };

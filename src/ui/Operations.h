@@ -13,7 +13,7 @@
 namespace lifesim {
 
 class Operations {
-  public:
+public:
     using Fn = std::function<void(const engine::Json& args)>;
     // Checks authored arguments at load time: an empty answer means they are fine.
     using Check = std::function<std::string(const engine::Json& args)>;

@@ -15,7 +15,7 @@ struct Padding {
 // Sizes the cells of its grid so that `cols` columns fill the view's width and `rows` rows its
 // height, each only when its flag is set.
 class MyScrollView : public engine::Component {
-  public:
+public:
     int cols = 1;
     int rows = 1;
     bool ifChangeCol = false;  // fit `cols` columns into the width
@@ -35,7 +35,7 @@ class MyScrollView : public engine::Component {
 
 // Sets a grid container's height (or width) from its number of children, or from a given count.
 class GridSizeOnStart : public engine::Component {
-  public:
+public:
     bool width = false;  // the width variant: across instead of down
     glm::vec2 cellSize{100.0f, 100.0f};
     glm::vec2 spacing{0.0f};

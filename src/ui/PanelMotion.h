@@ -28,7 +28,7 @@ struct ShakePositonFormet {
 };
 
 class PanelMotion : public engine::Component {
-  public:
+public:
     struct Authored {
         float duration = 0.3f;
         std::string motion = "scaleIn";
@@ -75,7 +75,7 @@ class PanelMotion : public engine::Component {
 
     void OnEnable() override;
 
-  private:
+private:
     // Starts a motion (ending any earlier one) and calls `done` when it ends.
     void Play(const std::string& name, float seconds, std::function<void()> done = {});
 

@@ -29,7 +29,7 @@ std::string TypeShortName() {
 
 template <class T>
 class Singleton {
-  public:
+public:
     // The first shown T in the scene or among the game-lifetime objects, else a new one.
     static T& Instance() {
         engine::Engine& e = *engine::Engine::Current();
@@ -46,7 +46,7 @@ class Singleton {
         return *found;
     }
 
-  private:
+private:
     inline static engine::Engine* engine_ = nullptr;
     inline static std::uint32_t objectId_ = 0;
 };

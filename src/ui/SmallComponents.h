@@ -15,7 +15,7 @@
 namespace lifesim {
 
 class NormalOperation : public engine::Component {
-  public:
+public:
     struct Authored {
         bool destroyOnCreate = false;       // removed as soon as it is created
         float destroyAfter = -1.0f;         // seconds after start, when 0 or more
@@ -37,7 +37,7 @@ class NormalOperation : public engine::Component {
     void Awake() override;
     void Start() override;
 
-  private:
+private:
     Authored authored_;
     engine::Subscription afterBehavior_;
 };
@@ -45,7 +45,7 @@ class NormalOperation : public engine::Component {
 // Every frame, after movement, keeps its object at a fixed offset from a target (the offset at
 // start unless one is given).
 class TwoGoDistance : public engine::Component {
-  public:
+public:
     ObjRef target;
     glm::vec3 offset{0.0f};
     bool hasOffset = false;
@@ -56,19 +56,19 @@ class TwoGoDistance : public engine::Component {
 };
 
 class DestroyAllChildWhenDisable : public engine::Component {
-  public:
+public:
     void OnDisable() override;
 };
 
 class GoActiveOnStart : public engine::Component {
-  public:
+public:
     bool StartActive = true;
     void Start() override;
 };
 
 // Turns its object continuously about an axis, in degrees per second.
 class SelfRotate : public engine::Component {
-  public:
+public:
     glm::vec3 axis{0.0f, 1.0f, 0.0f};
     float speed = 90.0f;
     void Update(float dt) override;
@@ -76,20 +76,20 @@ class SelfRotate : public engine::Component {
 
 // Turns an image in its own plane, in degrees per second.
 class ImageRoatation : public engine::Component {
-  public:
+public:
     float speed = -180.0f;
     void Update(float dt) override;
 };
 
 // A trail's start and end widths; nothing is drawn from them yet.
 class TrailRenderWidth : public engine::Component {
-  public:
+public:
     float startWidth = 0.1f;
     float endWidth = 0.0f;
 };
 
 class MyButton : public engine::Component {
-  public:
+public:
     // What a click on the button does, when authored.
     enum class Action { None, OpenURL, QuitGame };
     Action action = Action::None;
@@ -105,7 +105,7 @@ class MyButton : public engine::Component {
 
     void Awake() override;
 
-  private:
+private:
     engine::Subscription click_;
 };
 

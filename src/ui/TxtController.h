@@ -11,7 +11,7 @@
 namespace lifesim {
 
 class TxtController {
-  public:
+public:
     // The resource's lines, split on "\r\n" with empty lines kept (a final "\r\n" gives a last
     // empty line). A missing or refused resource logs an error and gives no lines.
     static std::vector<std::string> GetTxt(std::string_view path);

@@ -10,7 +10,7 @@
 namespace lifesim {
 
 class WarningCanvasController : public engine::Component {
-  public:
+public:
     std::string str;
     // What a click on the button shows.
     MessageStyle style = MessageStyle::Warn;
@@ -22,7 +22,7 @@ class WarningCanvasController : public engine::Component {
 
     void Awake() override;
 
-  private:
+private:
     engine::Subscription click_;
 };
 

@@ -21,7 +21,7 @@ bool MessageStyleFromName(std::string_view name, MessageStyle& out);
 
 // One message on screen. Its animation is an appearance followed by a hold; then it is removed.
 class Warning : public engine::Component {
-  public:
+public:
     engine::Text* text = nullptr;
     MessageStyle style = MessageStyle::Warn;
 
@@ -29,7 +29,7 @@ class Warning : public engine::Component {
 };
 
 class WarningController : public engine::Component {
-  public:
+public:
     // The first controller set up is the game's; later copies do nothing.
     inline static WarningController* ins = nullptr;
 
@@ -72,7 +72,7 @@ class WarningController : public engine::Component {
     void Awake() override;
     void OnDestroy() override;
 
-  private:
+private:
     static void ShowStatic(MessageStyle style, std::string_view text);
     Template& TemplateFor(MessageStyle style);
 

@@ -39,7 +39,7 @@ TEST_F(ComponentsTest, AOneTimeButtonWorksOnceUntilItsPanelHides) {
 }
 
 class MyToggleTest : public UiTest {
-  protected:
+protected:
     void SetUp() override {
         UiTest::SetUp();
         panel = &MakePanel("Opts");
@@ -120,6 +120,17 @@ TEST_F(ComponentsTest, NormalOperationNowLaterAndAfterTheNextBehaviour) {
     engine->Step(0.0f);
     EXPECT_EQ(engine->FindByName("D"), nullptr);
     EXPECT_EQ(BehaviorHooks::EventAfterBehavior().Count(), 0u);
+
+    // The behaviour panel's own hook, once provided, is the one listened to.
+    engine::Event<> panelHook;
+    BehaviorHooks::Provide(&panelHook);
+    auto& e = engine->Create("E");
+    e.AddComponent<NormalOperation>().DestroyAfterBehavior();
+    EXPECT_EQ(panelHook.Count(), 1u);
+    panelHook.Raise();
+    engine->Step(0.0f);
+    BehaviorHooks::Provide(nullptr);
+    EXPECT_EQ(engine->FindByName("E"), nullptr);
 }
 
 TEST_F(ComponentsTest, SmallSceneComponents) {

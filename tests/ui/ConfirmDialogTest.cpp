@@ -3,6 +3,7 @@
 
 #include "engine/Scenes.h"
 #include "ui/GlobalConfirmCanvas.h"
+#include "ui/OneTimeClickBtn.h"
 #include "ui/UiTestSupport.h"
 #include "ui/WarningController.h"
 
@@ -12,7 +13,7 @@ namespace {
 constexpr std::string_view kDialog = UiKitIds::Confirm;
 
 class ConfirmDialogTest : public UiTest {
-  protected:
+protected:
     GlobalConfirmCanvas& Dialog() { return *GlobalConfirmCanvas::ins; }
 };
 
@@ -93,6 +94,44 @@ TEST_F(ConfirmDialogTest, AConfirmFirstButtonAsksOnlyWhenItHasNoHandlerOfItsOwn)
     EXPECT_EQ(bought, 1);
 }
 
+TEST_F(ConfirmDialogTest, ASingleUseConfirmButtonStillAsks) {
+    auto& panel = MakePanel("Shop");
+    auto& buy = MakeButton(panel, "Buy");
+    buy.gameObject().AddComponent<OneTimeClickBtn>();
+    int bought = 0;
+    buy.gameObject().AddComponent<GlobalConfirmController>().thisEvent = [&] { ++bought; };
+    engine->Step(0.0f);
+    Click("TestCanvas/Shop/Buy");
+    EXPECT_TRUE(Shown(kDialog));
+    EXPECT_FALSE(buy.Interactable());
+    Click(UiKitIds::ConfirmBtn);
+    EXPECT_EQ(bought, 1);
+}
+
+TEST_F(ConfirmDialogTest, EscClosesTheDialogOnlyWhenItIsOnTop) {
+    // A panel under the dialog that closes itself on Esc when it is the top panel, as panels do.
+    auto& under = MakePanel("Bag");
+    under.AddComponent<UIStopPlayer>();
+    engine::Subscription esc = engine->KeyPressed().Add([&](const std::string& key) {
+        if (key == "Escape" && UIStopPlayer::TopPanel() == &under) under.SetActive(false);
+    });
+    int runs = 0;
+    Dialog().Open([&] { ++runs; }, "", "");
+    auto press = [&] {
+        engine::InputEvent e;
+        e.type = engine::InputEvent::Type::Key;
+        e.text = "Escape";
+        engine->Inputs().Push(e);
+        engine->Step(0.0f);
+    };
+    press();
+    EXPECT_FALSE(Shown(kDialog));
+    EXPECT_TRUE(under.ActiveSelf()) << "one press closes one panel";
+    EXPECT_EQ(runs, 0);
+    press();
+    EXPECT_FALSE(under.ActiveSelf());
+}
+
 TEST_F(ConfirmDialogTest, AnAuthoredButtonRunsANamedOperationOnConfirm) {
     engine::DataErrors errs;
     engine::Json ui = engine::Json::parse(R"({
@@ -118,7 +157,7 @@ TEST_F(ConfirmDialogTest, AnAuthoredButtonRunsANamedOperationOnConfirm) {
 }
 
 class StopPlayerTest : public UiTest {
-  protected:
+protected:
     void SetUp() override {
         UiTest::SetUp();
         avatar = &engine->Create("Avatar");

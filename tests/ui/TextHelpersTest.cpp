@@ -69,7 +69,7 @@ TEST_F(FloatingNumberTest, AFloatingNumberRemovesItselfAfterItsMotion) {
 }
 
 class TxtControllerTest : public UiTest {
-  protected:
+protected:
     void SetUp() override {
         UiTest::SetUp();
         engine->scenes().SetContentDir(content.Path().string());

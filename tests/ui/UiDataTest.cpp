@@ -17,7 +17,7 @@ namespace lifesim::test {
 namespace {
 
 class UiDataTest : public UiTest {
-  protected:
+protected:
     // Builds one widget tree from JSON under an inactive holder, then shows it.
     engine::DataErrors Build(const char* json) {
         RegisterUiComponents(engine->scenes().Registry());

@@ -18,7 +18,7 @@
 namespace lifesim::test {
 
 class UiTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         UiKitData::Global() = UiKitData{};
         previousSink_ = engine::Log::SetSink([this](engine::LogLevel level, std::string_view line) {
@@ -78,14 +78,14 @@ class UiTest : public ::testing::Test {
     std::vector<std::string> errors;
     bool errorsExpected = false;
 
-  private:
+private:
     engine::Log::Sink previousSink_;
     engine::GameObject* canvas_ = nullptr;
 };
 
 // A temporary folder removed at the end of the test.
 class TempDir {
-  public:
+public:
     TempDir() {
         path_ = std::filesystem::temp_directory_path() /
                 ("lifesim-ui-" + std::to_string(::getpid()) + "-" + std::to_string(++counter_));
@@ -99,7 +99,7 @@ class TempDir {
     const std::filesystem::path& Path() const { return path_; }
     void Write(const std::filesystem::path& rel, std::string_view content) const;
 
-  private:
+private:
     std::filesystem::path path_;
     inline static int counter_ = 0;
 };
