@@ -1,0 +1,128 @@
+// The authored record of one action (BehaviorData) with its small companions, and the checking
+// and applying that dialogue, rubbish searching, passing out and the behaviour panel share.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/PropertyData.h"
+#include "engine/Event.h"
+#include "ui/Operations.h"
+
+namespace lifesim {
+
+class Property;
+
+enum class BehaviorDataType {
+    食物 = 0,  // eating: its gains are scaled by the constipation factor on the panel
+    药物 = 1,
+    其他 = 2,
+};
+const char* BehaviorDataTypeName(BehaviorDataType t);
+
+// A weighted chance event; an empty `Incident` means nothing happens for this share.
+struct IncidentForBehavior {
+    std::string Incident;  // name of an authored dialogue
+    float rate = 0;
+};
+
+// A result line the opener produces itself (money earned, a room's cleanliness): shown on the
+// panel, never applied by it.
+struct BehaviorExtraProperty {
+    std::string name;
+    std::vector<int> value;  // one per step
+};
+
+// An authored event raised with the chosen step when the behaviour is confirmed. Copies share
+// their listeners, so the panel can keep the opener's event without owning the opener.
+class BehaviorOtherAction {
+public:
+    BehaviorOtherAction() : listeners_(std::make_shared<engine::Event<int>>()) {}
+
+    engine::Event<int>& Listeners() const { return *listeners_; }
+    std::vector<OperationCall> calls;  // authored operations, run after the code listeners
+
+    bool Empty() const { return listeners_->Empty() && calls.empty(); }
+    void Raise(int step) const;
+
+private:
+    std::shared_ptr<engine::Event<int>> listeners_;
+};
+
+// An authored event without arguments, raised by a world entry point just before it opens the
+// panel.
+class BehaviorOpenAction {
+public:
+    BehaviorOpenAction() : listeners_(std::make_shared<engine::Event<>>()) {}
+
+    engine::Event<>& Listeners() const { return *listeners_; }
+    std::vector<OperationCall> calls;
+
+    bool Empty() const { return listeners_->Empty() && calls.empty(); }
+    void Raise() const;
+
+private:
+    std::shared_ptr<engine::Event<>> listeners_;
+};
+
+// Derived amounts and conditions, keyed by the live property, in the record's order.
+using PropertyValsMap = std::vector<std::pair<Property*, PComVals>>;
+using PropertyJudgeMap = std::vector<std::pair<Property*, PComJudge>>;
+
+struct BehaviorData {
+    virtual ~BehaviorData() = default;
+
+    std::string ID;
+    std::string behName;
+    std::vector<PComVals> allP;
+    std::vector<PComJudge> allC;
+    std::vector<int> time;
+    bool ifHourUnit = false;
+    int startTime = 0;
+    int endTime = 0;
+    bool ifChangeSleep = true;
+    std::string Clip;
+    std::string Clip_Girl;
+    std::string SceneFlashGO;  // colour of a full-screen flash played when applied
+    BehaviorDataType behaviorType = BehaviorDataType::其他;
+    std::vector<IncidentForBehavior> incidents;
+    std::string AchievementData;  // an achievement ID, or empty
+
+    std::string GetAudioClip() const;
+    std::string ReturnAllPropertyStr(int index, std::string_view splitSymbol1,
+                                     std::string_view splitSymbol2) const;
+    int ReturnMinute(int TimeValue) const;
+    // Minutes of a step (0 for a record without durations).
+    int StepMinutes(int step) const;
+    // Number of steps: the durations, or one when there are none.
+    int StepCount() const { return time.empty() ? 1 : static_cast<int>(time.size()); }
+
+    // True when the behaviour is NOT allowed now for that step's duration.
+    bool JudgeNeedTime(int step) const;
+    bool JudgeProperty(int scrollValue, bool ifWarn, const PropertyJudgeMap& dic) const;
+    bool JudgeProperty(int scrollValue, bool ifWarn) const;
+    void Do(int scrollValue, const PropertyValsMap& dic) const;
+    void Do(int scrollValue) const;
+    void GetIncident() const;
+
+    // Grants an achievement by ID once achievements exist (true when it exists).
+    static std::function<bool(const std::string& id)> Achieve;
+
+private:
+    void DoCommon(int scrollValue) const;
+};
+
+// A learning video offered by the in-game video site.
+struct BulidInVideoBehaviorData : BehaviorData {
+    int rate = 1;
+    std::string Icon;
+    int minVideoLengthForBuildin = 10;
+    int maxVideoLengthForBuildin = 60;
+    std::vector<std::string> sameTimeAchis;
+};
+
+}  // namespace lifesim

@@ -1,0 +1,64 @@
+// The dialog window of the behaviours: plays the authored flowcharts of chance incidents and of
+// the TV through the engine's dialogue runner, one line or menu at a time. One per game, on the
+// behaviour canvas, so a dialogue survives scene changes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Dialogue.h"
+#include "engine/Object.h"
+#include "engine/Ui.h"
+
+namespace lifesim {
+
+class BehaviourDialog : public engine::Component {
+public:
+    static BehaviourDialog* ins;
+
+    using Prepare = std::function<void(engine::DialogueRunner&)>;
+
+    engine::Text* who = nullptr;
+    engine::Text* say = nullptr;
+    engine::Button* next = nullptr;
+    engine::GameObject* options = nullptr;
+
+    // Plays a flowchart of the behaviour data by name; `prepare` adjusts the runner (texts,
+    // options) before it starts. A dialogue asked for while another plays waits for its end.
+    bool Run(const std::string& chart, Prepare prepare = {});
+    bool IsOpen() const;
+    engine::DialogueRunner* Runner() const { return runner_.get(); }
+    void Continue();
+    void Choose(int item);
+    // Ends whatever plays and forgets what waits.
+    void StopAll();
+
+    // The operations behaviour flowcharts may call ("behaviour", "info", "tv.game", ...).
+    static engine::DialogueOperations& Operations();
+
+    static BehaviourDialog& Create(engine::GameObject& canvas);
+
+    void Update(float dt) override;
+    void OnDestroy() override;
+
+private:
+    struct Pending {
+        std::string chart;
+        Prepare prepare;
+    };
+    bool StartNow(const std::string& chart, const Prepare& prepare);
+    void ShowSay(const std::string& speaker, const std::string& text);
+    void ShowMenu(const std::vector<engine::DialogueOption>& opts);
+    void Ended();
+
+    std::unique_ptr<engine::DialogueRunner> runner_;
+    // Runners that ended inside their own events are freed on the next frame.
+    std::vector<std::unique_ptr<engine::DialogueRunner>> retired_;
+    std::vector<Pending> pending_;
+    std::vector<engine::Subscription> subs_;
+};
+
+}  // namespace lifesim
