@@ -1,0 +1,180 @@
+// Live buffs and their save file. Property buffs are built before the properties load, so that
+// loading raises their caution and change events; saved timed buffs are revived after it, so
+// their unsaved amounts land on loaded values.
+#include "core/BuffController.h"
+
+#include "core/GlobalData.h"
+#include "core/PropertyController.h"
+#include "engine/Kvs.h"
+#include "engine/Log.h"
+#include "save/KvsOperation.h"
+
+namespace lifesim {
+
+BuffController* BuffController::ins = nullptr;
+
+void BuffController::Awake() {
+    if (ins) return;  // the first controller stays; a later copy does nothing
+    ins = this;
+    registered_ = true;
+    LoadBuff();
+    InitialAllPropertyBuff();
+}
+
+void BuffController::Start() {
+    EnsureStarted();
+}
+
+void BuffController::EnsureStarted() {
+    if (!registered_ || startedUp_) return;
+    startedUp_ = true;
+    auto* pc = PropertyController::Property;
+    if (pc && !pc->Loaded()) {
+        loadedSub_ = pc->LoadedEvent.Add([this] {
+            loadedSub_.Reset();
+            ReviveTimedBuffs();
+        });
+        return;
+    }
+    ReviveTimedBuffs();
+}
+
+void BuffController::OnDestroy() {
+    if (!registered_) return;
+    for (auto& b : AllBuff) b->StopTimer();
+    AllBuff.clear();
+    AllBuffSave.clear();
+    loadedSub_.Reset();
+    ins = nullptr;
+    registered_ = false;
+}
+
+void BuffController::LoadBuff() {
+    KvsOperation::InitCacheFile(file_Buff, KvsOperation::KvsBuffFile());
+    if (!file_Buff || !file_Buff->KeyExists(saveKey)) return;
+    const engine::Json* list = file_Buff->Find(saveKey);
+    if (!list || !list->is_array()) {
+        engine::Log::Error(file_Buff->Path() +
+                           ": \"buff\" is not a list of buffs; no buff is loaded");
+        return;
+    }
+    for (const auto& entry : *list) {
+        Buff::BuffSave s;
+        try {
+            s = entry.get<Buff::BuffSave>();
+        } catch (const std::exception&) {
+            engine::Log::Error(file_Buff->Path() + ": unusable buff record " + entry.dump() +
+                               " is dropped");
+            continue;
+        }
+        bool dup = false;
+        for (const auto& have : AllBuffSave) dup = dup || have->ID == s.ID;
+        if (dup) {
+            engine::Log::Error(file_Buff->Path() + ": buff \"" + s.ID +
+                               "\" is saved twice; the first record is kept");
+            continue;
+        }
+        if (s.durationTimer < 0) s.durationTimer = 0;
+        if (s.intervalTimer < 0) s.intervalTimer = 0;
+        AllBuffSave.push_back(std::make_shared<Buff::BuffSave>(s));
+    }
+}
+
+void BuffController::ReviveTimedBuffs() {
+    if (revived_) return;
+    revived_ = true;
+    auto saved = AllBuffSave;  // creation may append; walk what was loaded
+    for (const auto& s : saved) {
+        const BuffData* d = GlobalData::ins ? GlobalData::ins->FindBuffData(s->ID) : nullptr;
+        if (!d) {
+            // Kept in the list and written back: a later version of the data may know it again.
+            engine::Log::Error("Buff.kvs: saved buff \"" + s->ID +
+                               "\" is not defined; it is kept but not revived");
+            continue;
+        }
+        if (d->Btype != BuffType::普通) continue;
+        auto buff = std::make_shared<Buff>(d, s);
+        buff->ComputeAmounts(0.0f);
+        buff->ApplyInitialUnsavedOnly();
+        buff->InitialStartTimer();
+        Register(buff);
+    }
+}
+
+void BuffController::InitialAllPropertyBuff() {
+    auto* pc = PropertyController::Property;
+    if (!pc) return;
+    for (const auto& p : pc->AllProperty) {
+        for (const BuffData* d : p->Record().PropertyBuff) {
+            std::shared_ptr<Buff::BuffSave> save;
+            for (const auto& s : AllBuffSave)
+                if (s->ID == d->ID) {
+                    save = s;
+                    break;
+                }
+            if (!save) save = std::make_shared<Buff::BuffSave>(Buff::BuffSave{d->ID, 0, 0});
+            auto buff = std::make_shared<PropertyBuff>(d, save, p.get());
+            Register(buff);
+            buff->Attach();
+        }
+    }
+}
+
+void BuffController::Register(const std::shared_ptr<Buff>& buff) {
+    bool have = false;
+    for (const auto& b : AllBuff) have = have || b == buff;
+    if (!have) AllBuff.push_back(buff);
+    if (buff->data && buff->data->ifNeedSave) {
+        bool saved = false;
+        for (const auto& s : AllBuffSave) saved = saved || s == buff->saveData;
+        if (!saved) AllBuffSave.push_back(buff->saveData);
+    }
+}
+
+Buff* BuffController::NewBuff(const BuffData* buffdata) {
+    if (!buffdata) {
+        engine::Log::Info("NewBuff: no buff record given");
+        return nullptr;
+    }
+    if (Buff* live = FindBuff(buffdata->ID)) {
+        live->ResetData();
+        return live;
+    }
+    auto buff = std::make_shared<Buff>(buffdata, nullptr);
+    buff->ComputeAmounts(0.0f);
+    buff->InitialSetVal();
+    buff->InitialStartTimer();
+    Register(buff);
+    return buff.get();
+}
+
+Buff* BuffController::FindBuff(std::string_view id) const {
+    for (const auto& b : AllBuff)
+        if (b->data && b->data->ID == id) return b.get();
+    return nullptr;
+}
+
+void BuffController::Remove(Buff* buff) {
+    for (auto it = AllBuff.begin(); it != AllBuff.end(); ++it) {
+        if (it->get() == buff) {
+            AllBuff.erase(it);
+            break;
+        }
+    }
+    for (auto it = AllBuffSave.begin(); it != AllBuffSave.end(); ++it) {
+        if (*it == buff->saveData) {
+            AllBuffSave.erase(it);
+            break;
+        }
+    }
+}
+
+bool BuffController::Save() {
+    if (!file_Buff) return true;
+    engine::Json list = engine::Json::array();
+    for (const auto& s : AllBuffSave) list.push_back(*s);
+    file_Buff->SaveJson(saveKey, std::move(list));
+    return KvsOperation::Save(file_Buff, KvsOperation::KvsBuffFile());
+}
+
+}  // namespace lifesim

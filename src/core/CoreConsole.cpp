@@ -1,0 +1,157 @@
+// Console commands: game.new, game.load, prop, prop.add, time, time.add, buff.new, buffs, save,
+// reload.
+#include "core/CoreConsole.h"
+
+#include <charconv>
+#include <string>
+
+#include "core/BuffController.h"
+#include "core/GameControllers.h"
+#include "core/GameTime.h"
+#include "core/GlobalData.h"
+#include "core/PropertyController.h"
+#include "engine/Console.h"
+#include "engine/Engine.h"
+#include "save/KvsOperation.h"
+
+namespace lifesim {
+
+namespace {
+
+using engine::ConsoleResult;
+using engine::Json;
+
+bool ParseInt(const std::string& s, int& out) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+
+Json PropJson(const std::string& name, const Property& p) {
+    return Json{{"prop", name},          {"final", p.finalValue}, {"basic", p.basicValue},
+                {"extra", p.extraValue}, {"rate", p.rate},        {"gainRate", p.addValueRate},
+                {"max", p.maxVal},       {"min", p.minVal},       {"caution", p.ifInCautionStatus}};
+}
+
+Json TimeJson() {
+    return Json{{"AllMinute", GameTime::AllMinute},
+                {"year", GameTime::year},
+                {"month", GameTime::month},
+                {"day", GameTime::day},
+                {"hour", GameTime::hour},
+                {"minute", GameTime::minute},
+                {"weekday", GameTime::dayOfWeek},
+                {"hm", GameTime::CalculateTimeReturnHourMinute(GameTime::AllMinute)}};
+}
+
+Json BuffsJson() {
+    Json list = Json::array();
+    if (auto* bc = BuffController::ins) {
+        for (const auto& b : bc->AllBuff) {
+            list.push_back(Json{{"ID", b->data ? b->data->ID : ""},
+                                {"name", b->data ? b->data->BName : ""},
+                                {"kind", b->IsPropertyBuff() ? "属性" : "普通"},
+                                {"running", b->TimersRunning()},
+                                {"durationTimer", b->saveData->durationTimer},
+                                {"intervalTimer", b->saveData->intervalTimer},
+                                {"duration", b->data ? b->data->duration : -1},
+                                {"interval", b->data ? b->data->interval : -1}});
+        }
+    }
+    return Json{{"buffs", list}};
+}
+
+ConsoleResult StartOn(engine::Engine& engine, const std::string& key) {
+    if (GameControllersExist()) DestroyGameControllers(engine);
+    KvsOperation::CurrentSaveKey = key;
+    if (!CreateGameControllers(engine)) return ConsoleResult::Error("the game could not start");
+    return ConsoleResult::Answer(Json{{"slot", key}});
+}
+
+ConsoleResult NeedGame() {
+    return ConsoleResult::Error("no game is running (game.new or game.load)");
+}
+
+}  // namespace
+
+void RegisterCoreConsole(engine::ConsoleCommands& console, engine::Engine& engine) {
+    console.Register("game.new", "game.new", [&engine](const std::vector<std::string>& args) {
+        if (!args.empty()) return ConsoleResult::Error("game.new takes no arguments");
+        return StartOn(engine, KvsOperation::NewSaveKey());
+    });
+    console.Register("game.load", "game.load KEY", [&engine](const std::vector<std::string>& args) {
+        if (args.size() != 1) return ConsoleResult::Error("usage: game.load KEY");
+        if (!KvsOperation::IsValidSlotKey(args[0]))
+            return ConsoleResult::Error("no saved game \"" + args[0] + "\"");
+        return StartOn(engine, args[0]);
+    });
+    console.Register("reload", "reload", [&engine](const std::vector<std::string>& args) {
+        if (!args.empty()) return ConsoleResult::Error("reload takes no arguments");
+        if (!GameControllersExist()) return NeedGame();
+        // Unsaved changes are dropped, as when the program is killed: `save` first to keep them.
+        return StartOn(engine, KvsOperation::CurrentSaveKey);
+    });
+    console.Register("save", "save", [](const std::vector<std::string>& args) {
+        if (!args.empty()) return ConsoleResult::Error("save takes no arguments");
+        if (!GameControllersExist()) return NeedGame();
+        if (!SaveGameControllers()) return ConsoleResult::Error("the game could not be saved");
+        return ConsoleResult::Answer(Json{{"saved", KvsOperation::CurrentSaveKey}});
+    });
+
+    console.Register("prop", "prop NAME", [](const std::vector<std::string>& args) {
+        if (args.size() != 1) return ConsoleResult::Error("usage: prop NAME");
+        if (!PropertyController::Property) return NeedGame();
+        Property* p = PropertyController::GetPropertyByField(args[0]);
+        if (!p) return ConsoleResult::Error("unknown property \"" + args[0] + "\"");
+        return ConsoleResult::Answer(PropJson(args[0], *p));
+    });
+    console.Register(
+        "prop.add", "prop.add NAME AMOUNT [PART]", [](const std::vector<std::string>& args) {
+            if (args.size() < 2 || args.size() > 3)
+                return ConsoleResult::Error("usage: prop.add NAME AMOUNT [PART]");
+            if (!PropertyController::Property) return NeedGame();
+            Property* p = PropertyController::GetPropertyByField(args[0]);
+            if (!p) return ConsoleResult::Error("unknown property \"" + args[0] + "\"");
+            int amount = 0;
+            if (!ParseInt(args[1], amount))
+                return ConsoleResult::Error("AMOUNT must be a whole number: " + args[1]);
+            BaseDataValueEnum part = BaseDataValueEnum::基础值;
+            if (args.size() == 3) {
+                auto parsed = ParseBaseDataValueText(args[2]);
+                if (!parsed) return ConsoleResult::Error("unknown part \"" + args[2] + "\"");
+                part = *parsed;
+            }
+            PropertyController::Set(amount, p, part);
+            return ConsoleResult::Answer(PropJson(args[0], *p));
+        });
+
+    console.Register("time", "time", [](const std::vector<std::string>& args) {
+        if (!args.empty()) return ConsoleResult::Error("time takes no arguments");
+        if (!GameTime::TimeForTheGame) return NeedGame();
+        return ConsoleResult::Answer(TimeJson());
+    });
+    console.Register("time.add", "time.add MINUTES", [](const std::vector<std::string>& args) {
+        if (args.size() != 1) return ConsoleResult::Error("usage: time.add MINUTES");
+        if (!GameTime::TimeForTheGame) return NeedGame();
+        int minutes = 0;
+        if (!ParseInt(args[0], minutes))
+            return ConsoleResult::Error("MINUTES must be a whole number: " + args[0]);
+        GameTime::TimeForTheGame->SetTime(minutes);
+        return ConsoleResult::Answer(TimeJson());
+    });
+
+    console.Register("buff.new", "buff.new ID", [](const std::vector<std::string>& args) {
+        if (args.size() != 1) return ConsoleResult::Error("usage: buff.new ID");
+        if (!BuffController::ins) return NeedGame();
+        const BuffData* d = GlobalData::ins ? GlobalData::ins->FindBuffData(args[0]) : nullptr;
+        if (!d) return ConsoleResult::Error("unknown buff \"" + args[0] + "\"");
+        BuffController::ins->NewBuff(d);
+        return ConsoleResult::Answer(BuffsJson());
+    });
+    console.Register("buffs", "buffs", [](const std::vector<std::string>& args) {
+        if (!args.empty()) return ConsoleResult::Error("buffs takes no arguments");
+        if (!BuffController::ins) return NeedGame();
+        return ConsoleResult::Answer(BuffsJson());
+    });
+}
+
+}  // namespace lifesim

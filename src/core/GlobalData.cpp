@@ -1,0 +1,401 @@
+// Loading of the character core's authored data: property records, buff records and tuning,
+// read from data/ in three phases (read, resolve IDs, check) with every problem collected.
+#include "core/GlobalData.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "core/GameTime.h"
+#include "core/PropertyController.h"
+
+namespace lifesim {
+
+GlobalData* GlobalData::ins = nullptr;
+std::unique_ptr<GlobalData> GlobalData::owned_;
+
+namespace {
+
+struct Source {
+    std::string file;
+    std::string path;
+};
+
+struct Loader {
+    GlobalData& gd;
+    engine::DataErrors& errors;
+    std::map<const void*, Source> where;  // record -> where it was written
+
+    std::string RecordPath(const engine::Json& j, const std::string& list, std::size_t i) {
+        if (j.is_object()) {
+            auto it = j.find("ID");
+            if (it != j.end() && it->is_string() && !it->get<std::string>().empty())
+                return it->get<std::string>();
+        }
+        return list + "[" + std::to_string(i) + "]";
+    }
+
+    const engine::Json* TopList(const engine::Json& doc, const std::string& file, const char* key) {
+        engine::JsonReader top(doc, file, "", errors);
+        if (!top.IsObject()) return nullptr;
+        const engine::Json* list = top.Raw(key);
+        top.Finish();
+        if (!list) {
+            errors.Add(file, key, "is missing");
+            return nullptr;
+        }
+        if (!list->is_array()) {
+            errors.Add(file, key, "expected a list");
+            return nullptr;
+        }
+        return list;
+    }
+
+    void ReadInfluences(engine::JsonReader& r, const std::string& key, std::vector<BuffVal>& out) {
+        const engine::Json* list = r.Raw(key);
+        if (!list) return;
+        if (!list->is_array()) {
+            r.Fail(key, "expected a list");
+            return;
+        }
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            BuffVal bv;
+            if (ReadBuffVal((*list)[i], r.File(), r.FieldPath(key) + "[" + std::to_string(i) + "]",
+                            errors, bv))
+                out.push_back(std::move(bv));
+        }
+    }
+
+    void ReadProperties(const std::string& file, const engine::Json& doc,
+                        std::map<const PropertyDataBase*, int>& initial) {
+        const engine::Json* list = TopList(doc, file, "properties");
+        if (!list) return;
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const auto& j = (*list)[i];
+            std::string path = RecordPath(j, "properties", i);
+            engine::JsonReader r(j, file, path, errors);
+            if (!r.IsObject()) continue;
+            auto rec = std::make_unique<PropertyDataBase>();
+            int init = 0;
+            bool ok = r.Get("ID", rec->ID);
+            ok = r.Get("dataName", rec->dataName) && ok;
+            ok = r.Get("intro", rec->intro) && ok;
+            r.Opt("icon", rec->icon);
+            r.Opt("iconColor", rec->iconColor);
+            if (const engine::Json* t = r.Raw("pType")) {
+                if (auto pt = ParsePropertyType(*t))
+                    rec->pType = *pt;
+                else
+                    r.Fail("pType", "expected 属性 or 疾病 (or 0, 1)");
+            }
+            ok = r.Get("minValue", rec->minValue) && ok;
+            ok = r.Get("maxValue", rec->maxValue) && ok;
+            ok = r.Get("initialValue", init) && ok;
+            ReadSymbol(r, "cautionMathSym", rec->cautionMathSym);
+            r.Opt("cautionLimitValue", rec->cautionLimitValue);
+            r.Opt("ifShowCaution", rec->ifShowCaution);
+            r.Opt("ifPostiveValue", rec->ifPostiveValue);
+            r.Opt("ifInitialSetting", rec->ifInitialSetting);
+            r.Opt("initialNeedPoint", rec->initialNeedPoint);
+            ReadInfluences(r, "AllinfluenceP", rec->AllinfluenceP);
+            r.Opt("PropertyBuff", rec->propertyBuffIds);
+            r.Finish();
+            if (!ok) continue;
+            const PropertyDataBase* raw = rec.get();
+            std::string id = rec->ID;
+            if (gd.allProperty.Add(std::move(rec), id, file, path, errors)) {
+                initial[raw] = init;
+                where[raw] = {file, path};
+            }
+        }
+    }
+
+    void ReadBuffs(const std::string& file, const engine::Json& doc) {
+        const engine::Json* list = TopList(doc, file, "buffs");
+        if (!list) return;
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const auto& j = (*list)[i];
+            std::string path = RecordPath(j, "buffs", i);
+            engine::JsonReader r(j, file, path, errors);
+            if (!r.IsObject()) continue;
+            auto rec = std::make_unique<BuffData>();
+            bool ok = r.Get("ID", rec->ID);
+            ok = r.Get("BName", rec->BName) && ok;
+            r.Opt("intro", rec->intro);
+            ReadInfluences(r, "propertys", rec->propertys);
+            r.Opt("interval", rec->interval);
+            r.Opt("ifSetInitial", rec->ifSetInitial);
+            r.Opt("duration", rec->duration);
+            r.Opt("ifNeedSave", rec->ifNeedSave);
+            if (const engine::Json* t = r.Raw("Btype")) {
+                if (t->is_number_integer() &&
+                    (t->get<long long>() == 0 || t->get<long long>() == 1))
+                    rec->Btype = static_cast<BuffType>(t->get<int>());
+                else if (t->is_string() && t->get<std::string>() == "普通")
+                    rec->Btype = BuffType::普通;
+                else if (t->is_string() && t->get<std::string>() == "属性")
+                    rec->Btype = BuffType::属性;
+                else
+                    r.Fail("Btype", "expected 普通 or 属性 (or 0, 1)");
+            }
+            r.Finish();
+            if (!ok) continue;
+            const BuffData* raw = rec.get();
+            std::string id = rec->ID;
+            if (gd.allBuffdata.Add(std::move(rec), id, file, path, errors))
+                where[raw] = {file, path};
+        }
+    }
+
+    void ReadTuning(const std::string& file, const engine::Json& doc) {
+        engine::JsonReader r(doc, file, "", errors);
+        if (!r.IsObject()) return;
+        if (const engine::Json* insp = r.Raw("inspiration")) {
+            engine::JsonReader ir(*insp, file, "inspiration", errors);
+            std::vector<float> range;
+            if (ir.Get("randomIsp", range)) {
+                if (range.size() == 2)
+                    gd.randomIsp = {range[0], range[1]};
+                else
+                    ir.Fail("randomIsp", "expected [x, y]");
+            }
+            ir.Get("ispMean", gd.ispMean);
+            ir.Get("ispVar", gd.ispVar);
+            ir.Get("ispForDepression", gd.ispForDepression);
+            ir.Finish();
+        } else {
+            r.Fail("inspiration", "is missing");
+        }
+        r.Get("globalCharmRate", gd.globalCharmRate);
+        r.Get("noFaceRate", gd.noFaceRate);
+        r.Get("timeEffectData", gd.timeEffectData);
+        if (const engine::Json* colors = r.Raw("colors")) {
+            engine::JsonReader cr(*colors, file, "colors", errors);
+            cr.Opt("up", gd.upColor);
+            cr.Opt("down", gd.downColor);
+            cr.Opt("equal", gd.equalColor);
+            cr.Opt("caution", gd.cautionTextColor);
+            cr.Opt("normal", gd.normalTextColor);
+            cr.Finish();
+        }
+        r.Finish();
+    }
+
+    void Resolve() {
+        for (const auto& rec : gd.allProperty) {
+            const Source& src = where[rec.get()];
+            for (std::size_t i = 0; i < rec->AllinfluenceP.size(); ++i) {
+                auto& bv = rec->AllinfluenceP[i];
+                ResolveProperty(gd, bv.pId, bv.p, src.file,
+                                src.path + ".AllinfluenceP[" + std::to_string(i) + "].p", errors);
+            }
+            for (std::size_t i = 0; i < rec->propertyBuffIds.size(); ++i) {
+                const std::string& id = rec->propertyBuffIds[i];
+                BuffData* b = gd.FindBuffData(id);
+                if (!b) {
+                    errors.Add(src.file, src.path + ".PropertyBuff[" + std::to_string(i) + "]",
+                               "buff \"" + id + "\" is not defined");
+                    continue;
+                }
+                rec->PropertyBuff.push_back(b);
+            }
+        }
+        for (const auto& rec : gd.allBuffdata) {
+            const Source& src = where[rec.get()];
+            for (std::size_t i = 0; i < rec->propertys.size(); ++i) {
+                auto& bv = rec->propertys[i];
+                ResolveProperty(gd, bv.pId, bv.p, src.file,
+                                src.path + ".propertys[" + std::to_string(i) + "].p", errors);
+            }
+        }
+    }
+
+    void Check(const std::string& propertiesShown) {
+        // The controller binds its 33 fields to the records with the same ID.
+        std::set<std::string> fields;
+        for (std::size_t i = 0; i < PropertyController::kCount; ++i) {
+            const char* f = PropertyController::FieldNames[i];
+            fields.insert(f);
+            const PropertyDataBase* rec = gd.FindProperty(f);
+            if (!rec) {
+                errors.Add(propertiesShown, f, "the character's property is not defined");
+                continue;
+            }
+            auto want = i < 23 ? PropertyTypeEnum::属性 : PropertyTypeEnum::疾病;
+            if (rec->pType != want) {
+                const Source& src = where[rec];
+                errors.Add(src.file, src.path + ".pType",
+                           std::string("must be ") + PropertyTypeName(want));
+            }
+        }
+        std::map<const BuffData*, const PropertyDataBase*> buffOwner;
+        for (const auto& rec : gd.allProperty) {
+            const Source& src = where[rec.get()];
+            if (!fields.count(rec->ID))
+                errors.Add(src.file, src.path + ".ID",
+                           "\"" + rec->ID + "\" is not one of the character's properties");
+            if (rec->minValue > rec->maxValue)
+                errors.Add(src.file, src.path + ".minValue", "is above maxValue");
+            std::set<const PropertyDataBase*> targets;
+            for (std::size_t i = 0; i < rec->AllinfluenceP.size(); ++i) {
+                const auto& bv = rec->AllinfluenceP[i];
+                if (!bv.p) continue;
+                if (!targets.insert(bv.p).second)
+                    errors.Add(src.file, src.path + ".AllinfluenceP[" + std::to_string(i) + "].p",
+                               "property \"" + bv.pId + "\" is influenced twice by this record");
+            }
+            for (std::size_t i = 0; i < rec->PropertyBuff.size(); ++i) {
+                const BuffData* b = rec->PropertyBuff[i];
+                std::string at = src.path + ".PropertyBuff[" + std::to_string(i) + "]";
+                if (b->Btype != BuffType::属性)
+                    errors.Add(src.file, at,
+                               "buff \"" + b->ID + "\" is not a property buff (Btype 属性)");
+                auto [it, fresh] = buffOwner.emplace(b, rec.get());
+                if (!fresh)
+                    errors.Add(src.file, at,
+                               "buff \"" + b->ID + "\" already belongs to property \"" +
+                                   it->second->ID + "\"");
+            }
+        }
+        for (const auto& cp : gd.characterProperty) {
+            const auto* rec = cp.basicProperty;
+            if (rec->minValue <= rec->maxValue &&
+                (cp.initialValue < rec->minValue || cp.initialValue > rec->maxValue)) {
+                const Source& src = where[rec];
+                errors.Add(src.file, src.path + ".initialValue", "is outside minValue..maxValue");
+            }
+        }
+        for (const auto& b : gd.allBuffdata) {
+            const Source& src = where[b.get()];
+            if (b->Btype == BuffType::属性 && !buffOwner.count(b.get()))
+                errors.Add(src.file, src.path, "property buff is listed by no property");
+        }
+        CheckLoops();
+    }
+
+    // Changes that run on every recomputation of their source must not come back to it, or one
+    // change would never end.
+    void CheckLoops() {
+        std::map<const PropertyDataBase*,
+                 std::vector<std::pair<const PropertyDataBase*, std::string>>>
+            edges;
+        for (const auto& rec : gd.allProperty) {
+            for (const auto& bv : rec->AllinfluenceP)
+                if (bv.p && PartRecomputes(bv.valueType))
+                    edges[rec.get()].emplace_back(bv.p, "influence");
+            for (const BuffData* b : rec->PropertyBuff)
+                if (b->interval < 0)
+                    for (const auto& bv : b->propertys)
+                        if (bv.p && PartRecomputes(bv.valueType))
+                            edges[rec.get()].emplace_back(bv.p, "buff " + b->ID);
+        }
+        std::map<const PropertyDataBase*, int> state;  // 0 new, 1 on the path, 2 done
+        std::vector<const PropertyDataBase*> path;
+        std::function<bool(const PropertyDataBase*)> visit = [&](const PropertyDataBase* n) {
+            state[n] = 1;
+            path.push_back(n);
+            for (const auto& [to, how] : edges[n]) {
+                if (state[to] == 1) {
+                    std::string loop;
+                    auto start = std::find(path.begin(), path.end(), to);
+                    for (auto it = start; it != path.end(); ++it) loop += (*it)->ID + " -> ";
+                    loop += to->ID;
+                    const Source& src = where[n];
+                    errors.Add(src.file, src.path, "changes loop back to their source: " + loop);
+                    return true;
+                }
+                if (state[to] == 0 && visit(to)) return true;
+            }
+            path.pop_back();
+            state[n] = 2;
+            return false;
+        };
+        for (const auto& rec : gd.allProperty) {
+            if (state[rec.get()] == 0) {
+                path.clear();
+                if (visit(rec.get())) return;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+const CharacterPropertyData* GlobalData::FindCharacterProperty(std::string_view id) const {
+    for (const auto& cp : characterProperty)
+        if (cp.basicProperty->ID == id) return &cp;
+    return nullptr;
+}
+
+std::unique_ptr<GlobalData> GlobalData::Read(const std::string& contentDir,
+                                             engine::DataErrors& errors) {
+    auto gd = std::make_unique<GlobalData>();
+    Loader L{*gd, errors, {}};
+    std::map<const PropertyDataBase*, int> initial;
+
+    // Phase 1: read every file.
+    const std::string propsDir = contentDir + "/properties";
+    if (!std::filesystem::is_directory(propsDir))
+        errors.Add("properties/", "", "the folder of property records is missing");
+    for (const auto& [file, doc] : engine::ReadJsonFolder(propsDir, "properties/", errors))
+        L.ReadProperties(file, doc, initial);
+    for (const auto& [file, doc] : engine::ReadJsonFolder(contentDir + "/buffs", "buffs/", errors))
+        L.ReadBuffs(file, doc);
+    if (auto doc =
+            engine::ReadJsonFile(contentDir + "/tuning/core.json", "tuning/core.json", errors))
+        L.ReadTuning("tuning/core.json", *doc);
+
+    gd->characterProperty.reserve(gd->allProperty.Size());
+    for (const auto& rec : gd->allProperty)
+        gd->characterProperty.push_back({rec.get(), initial[rec.get()]});
+
+    // Phase 2: IDs into pointers. Phase 3: consistency.
+    L.Resolve();
+    L.Check("properties/");
+    return gd;
+}
+
+bool GlobalData::LoadAll(const std::string& contentDir, engine::DataErrors& errors) {
+    engine::DataErrors mine;
+    auto gd = Read(contentDir, mine);
+    errors.Merge(mine);
+    if (!mine.Empty()) return false;
+    owned_ = std::move(gd);
+    ins = owned_.get();
+    return true;
+}
+
+void GlobalData::Unload() {
+    ins = nullptr;
+    owned_.reset();
+}
+
+float GlobalData::GetGlobalCharmRate(bool face) {
+    if (!ins) return 1.0f;
+    if (!face) return ins->noFaceRate;
+    auto* pc = PropertyController::Property;
+    int charm = pc && pc->Charm ? pc->Charm->finalValue : 0;
+    return ins->globalCharmRate.Evaluate(static_cast<float>(charm));
+}
+
+float GlobalData::EffectByTime() {
+    if (!ins) return 1.0f;
+    return ins->timeEffectData.Evaluate(static_cast<float>(GameTime::hour));
+}
+
+const std::string& GlobalData::GetUpColor() {
+    static const std::string fallback = "#4caf50";
+    return ins ? ins->upColor : fallback;
+}
+const std::string& GlobalData::GetDownColor() {
+    static const std::string fallback = "#e05a47";
+    return ins ? ins->downColor : fallback;
+}
+const std::string& GlobalData::GetEqualColor() {
+    static const std::string fallback = "#9e9e9e";
+    return ins ? ins->equalColor : fallback;
+}
+
+}  // namespace lifesim

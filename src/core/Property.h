@@ -1,0 +1,82 @@
+// One character value: a stored part, modifier parts, the final value everybody reads, live
+// bounds, the caution state and the change events; plus the static formulas that previews use so
+// they show exactly what applying a change will produce.
+#pragma once
+
+#include <vector>
+
+#include "core/PropertyData.h"
+#include "engine/Event.h"
+
+namespace engine {
+class KvsFile;
+}
+
+namespace lifesim {
+
+class Property {
+public:
+    explicit Property(const CharacterPropertyData* data);
+    Property(const Property&) = delete;
+    Property& operator=(const Property&) = delete;
+
+    const CharacterPropertyData* CPdata = nullptr;
+    int finalValue = 0;
+    int basicValue = 0;
+    int extraValue = 0;
+    int rate = 100;
+    bool ifInCautionStatus = false;
+    int addValueRate = 100;
+    int initialLoadValue = 0;
+    engine::Event<int, int> ValueChangeEvent1;  // value before, value after
+    engine::Event<> ValueChangeEvent2;
+    engine::Event<int> ValueChangeEvent3;  // new final value
+    engine::Event<> RateChangeEvent1;
+    engine::Event<> InCautionEvent1;
+    engine::Event<> ClearCautionEvent1;
+    int maxVal = 0;
+    int minVal = 0;
+    int value_before = 0;
+
+    // What one influence of this property currently contributes to its target.
+    struct Influence {
+        Property* target = nullptr;
+        BaseDataValueEnum part = BaseDataValueEnum::基础值;
+        const engine::Curve* curve = nullptr;
+        int applied = 0;
+    };
+    std::vector<Influence> InflencePropertyList;
+
+    const PropertyDataBase& Record() const { return *CPdata->basicProperty; }
+    const std::string& ID() const { return Record().ID; }
+
+    static double AddRateHandle(int rate);
+    static int FinalValueFormula(int basicValue, int extraValue, int rate);
+    static int HandleAddValue(int val, int addRate);
+    static int BasicValueFormula(int basicValue, int value, int addRate, int maxValue,
+                                 int minValue);
+    static int ShowFurtureVal(int basicValue, int value, int addRate, int maxValue, int minValue);
+
+    // Every change is a delta on its part.
+    void SetBasicValue(int value);
+    void SetExtraValue(int value);
+    void SetRate(int value);
+    void SetAddValueRate(int value);
+    void SetMaxValue(int value);
+    void SetMinValue(int value);
+
+    void Load(const engine::KvsFile& file);
+    void Save(engine::KvsFile& file) const;
+
+    void InitialPropertyFunc();
+    void InflencePropertyFunc();
+
+private:
+    void Recompute();
+    void UpdateCaution();
+
+    bool influencesBuilt_ = false;
+    std::uint64_t influenceListener_ = 0;
+};
+
+}  // namespace lifesim

@@ -1,0 +1,59 @@
+// The property info card.
+#include "core/PropertyInfoPanel.h"
+
+#include "core/PropertyData.h"
+#include "engine/Ui.h"
+
+namespace lifesim {
+
+PropertyInfoPanel* PropertyInfoPanel::ins = nullptr;
+
+void PropertyInfoPanel::Awake() {
+    if (!ins) ins = this;
+}
+
+void PropertyInfoPanel::OnDestroy() {
+    if (ins == this) ins = nullptr;
+}
+
+void PropertyInfoPanel::Show(const std::string& text) {
+    if (body) body->SetText(text);
+}
+
+void PropertyInfoPanel::Open(const PropertyDataBase& data) {
+    if (!ins) return;
+    if (ins->title) ins->title->SetText(data.dataName);
+    ins->Show(data.intro);
+    ins->gameObject().SetActive(true);
+}
+
+void PropertyInfoPanel::Close() {
+    gameObject().SetActive(false);
+}
+
+bool PropertyInfoPanel::IsOpen() const {
+    return gameObject().ActiveInHierarchy();
+}
+
+PropertyInfoPanel& PropertyInfoPanel::Create(engine::GameObject& canvas) {
+    auto& root = canvas.CreateChild("PropertyInfo");
+    auto& panel = root.AddComponent<engine::Panel>();
+    panel.SetStyleClass("card");
+    panel.SetAnchor("center");
+    panel.SetLayout("column");
+    auto& info = root.AddComponent<PropertyInfoPanel>();
+
+    auto& t = root.CreateChild("Title").AddComponent<engine::Text>();
+    t.SetStyleClass("title");
+    info.title = &t;
+    auto& b = root.CreateChild("Body").AddComponent<engine::Text>();
+    info.body = &b;
+    auto& close = root.CreateChild("Close").AddComponent<engine::Button>();
+    close.SetText("知道了");
+    close.SetStyleClass("primary");
+    close.onClick.AddForever([&info] { info.Close(); });
+    root.SetActive(false);
+    return info;
+}
+
+}  // namespace lifesim
