@@ -62,7 +62,8 @@ Curve::Curve(std::vector<Key> keys) : keys_(std::move(keys)) {}
 
 float Curve::Evaluate(float x) const {
     if (keys_.empty()) return 0.0f;
-    if (x <= keys_.front().x) return keys_.front().y;
+    // NaN compares false with every key: treat it as before the first one.
+    if (!(x > keys_.front().x)) return keys_.front().y;
     if (x >= keys_.back().x) return keys_.back().y;
     auto hi = std::upper_bound(keys_.begin(), keys_.end(), x,
                                [](float v, const Key& k) { return v < k.x; });
@@ -105,7 +106,7 @@ std::optional<Json> ReadJsonFile(const std::string& path, const std::string& sho
     ss << in.rdbuf();
     try {
         return Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // also number overflow (1e999), not only syntax
         errors.Add(shownName, "", std::string("is not valid JSON: ") + e.what());
         return std::nullopt;
     }

@@ -19,6 +19,17 @@ Engine* Engine::current_ = nullptr;
 namespace {
 constexpr float kFixedStep = 1.0f / 50.0f;
 constexpr int kMaxFixedSteps = 8;  // a long stall must not snowball
+
+// Scenes builds a scene that is still loading (or only being checked) under a hidden holder whose
+// name starts with "__": what is in there does not exist for the game yet.
+bool IsStaging(const GameObject& top) {
+    return top.Name().rfind("__", 0) == 0;
+}
+
+void LiveWidgets(GameObject& root, std::vector<Widget*>& out) {
+    for (auto& ch : root.Children())
+        if (!IsStaging(*ch)) ch->GetComponentsInChildren<Widget>(out, true);
+}
 }  // namespace
 
 Engine::Engine(std::uint64_t seed) : random_(seed) {
@@ -129,16 +140,15 @@ GameObject* Engine::FindById(std::uint32_t id) const {
 GameObject* Engine::FindByName(std::string_view name) const {
     for (auto* root : {sceneRoot_.get(), persistentRoot_.get()}) {
         for (auto& ch : root->Children())
-            if (auto* f = ch->FindDeep(name)) return f;
+            if (!IsStaging(*ch))
+                if (auto* f = ch->FindDeep(name)) return f;
     }
     return nullptr;
 }
 
 void Engine::RebuildWidgetIndex() {
     widgetIndex_.clear();
-    std::vector<Widget*> all;
-    sceneRoot_->GetComponentsInChildren<Widget>(all, true);
-    persistentRoot_->GetComponentsInChildren<Widget>(all, true);
+    std::vector<Widget*> all = AllWidgets();
     for (Widget* w : all) {
         if (w->gameObject().IsDestroyed()) continue;
         std::string id = w->Id();
@@ -160,8 +170,8 @@ Widget* Engine::FindWidget(std::string_view id) {
 
 std::vector<Widget*> Engine::AllWidgets() {
     std::vector<Widget*> all;
-    sceneRoot_->GetComponentsInChildren<Widget>(all, true);
-    persistentRoot_->GetComponentsInChildren<Widget>(all, true);
+    LiveWidgets(*sceneRoot_, all);
+    LiveWidgets(*persistentRoot_, all);
     return all;
 }
 

@@ -12,7 +12,29 @@ namespace engine {
 
 // ---- Component ----
 
-Component::~Component() = default;
+namespace {
+int g_resumeDepth = 0;
+// Sequences of components destroyed while one of their sequences was running (one that loaded a
+// scene, say): a running coroutine frame must not be freed, so they wait here until none runs.
+std::vector<Co>& Graveyard() {
+    static std::vector<Co> dead;
+    return dead;
+}
+
+void Resume(Co::Handle h) {
+    ++g_resumeDepth;
+    h.resume();
+    if (--g_resumeDepth == 0 && !Graveyard().empty()) {
+        std::vector<Co> dead = std::move(Graveyard());
+        Graveyard().clear();
+    }
+}
+}  // namespace
+
+Component::~Component() {
+    if (resuming_)
+        for (Co& c : coroutines_) Graveyard().push_back(std::move(c));
+}
 
 Engine& Component::engine() const { return owner_->engine(); }
 
@@ -75,7 +97,7 @@ void Component::StartCoroutine(Co co) {
     std::weak_ptr<char> alive = token_;
     bool outer = resuming_;
     resuming_ = true;
-    h.resume();
+    Resume(h);
     if (alive.expired()) return;
     resuming_ = outer;
     if (!h.done()) NoteWait(h.promise(), e.FrameCount(), e.Time());
@@ -104,7 +126,7 @@ void Component::ResumeReady(unsigned long long frame, double time) {
         auto& p = h.promise();
         if (frame < p.wakeFrame || (p.waitingTime && time < p.wakeTime)) continue;
         resuming_ = true;
-        h.resume();
+        Resume(h);
         if (alive.expired()) return;
         resuming_ = false;
         if (!h.done()) NoteWait(p, frame, time);

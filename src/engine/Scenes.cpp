@@ -1,6 +1,7 @@
 // Scene loading from authored JSON, prefabs, background loads and the component registry.
 #include "engine/Scenes.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/Engine.h"
@@ -391,7 +392,8 @@ void Scenes::CheckAll(DataErrors& errors) {
 bool Scenes::Load(const std::string& name) {
     auto op = LoadAsync(name);
     if (op->failed) return false;
-    // Build everything now.
+    // Build everything now, ahead of any background load (which may be waiting for activation).
+    std::rotate(pending_.begin(), pending_.end() - 1, pending_.end());
     while (!op->isDone && !op->failed) Advance();
     return !op->failed;
 }
@@ -402,9 +404,21 @@ std::shared_ptr<AsyncSceneLoad> Scenes::LoadAsync(const std::string& name) {
     DataErrors errors;
     LoadPrefabs(errors);
     auto doc = ReadScene(name, errors);
-    if (!doc || !doc->is_object() || !errors.Empty()) {
+    if (doc) {
+        // The file's own keys are checked before anything is built (objects are checked as built).
+        const std::string file = "data/scenes/" + name + ".json";
+        JsonReader r(*doc, file, "", errors);
+        std::string shownName;
+        r.Opt("name", shownName);
+        if (r.Raw("look")) ReadLook(*doc, file, errors, false);
+        for (const char* key : {"objects", "ui"}) {
+            const Json* list = r.Raw(key);
+            if (list && !list->is_array()) r.Fail(key, "expected a list");
+        }
+        r.Finish();
+    }
+    if (!doc || !errors.Empty()) {
         for (auto& line : errors.Lines()) Log::Error(line);
-        if (doc && !doc->is_object()) Log::Error("data/scenes/" + name + ".json: expected an object");
         op->failed = true;
         op->isDone = true;
         return op;
@@ -452,7 +466,8 @@ void Scenes::Advance() {
     auto op = p.op;
     Json doc = std::move(p.doc);
     pending_.erase(pending_.begin());
-    ReadLook(doc, file, p.errors, true);
+    DataErrors checkedAlready;  // the look was checked when the load began
+    ReadLook(doc, file, checkedAlready, true);
     Activate(*staging, name);
     op->progress = 1.0f;
     op->isDone = true;

@@ -10,8 +10,8 @@ namespace engine {
 
 std::uint64_t TweenRunner::To(GameObject& owner, float duration, std::function<void(float)> apply,
                               std::function<void()> done) {
-    Tween t{++nextId_, owner.Id(), std::max(0.0f, duration), 0.0f, std::move(apply),
-            std::move(done), false};
+    Tween t{++nextId_,       owner.Id(), std::max(0.0f, duration), 0.0f, std::move(apply),
+            std::move(done), false,      engine_.FrameCount()};
     tweens_.push_back(std::move(t));
     return nextId_;
 }
@@ -42,6 +42,9 @@ void TweenRunner::Update(float dt) {
             tweens_[i].dead = true;
             continue;
         }
+        // A tween started during this frame starts counting with the next one, so that it ends
+        // when its duration has passed since it began (the client times motions the same way).
+        if (tweens_[i].bornFrame == engine_.FrameCount()) continue;
         tweens_[i].elapsed += dt;
         float d = tweens_[i].duration;
         float p = d <= 0.0f ? 1.0f : std::min(1.0f, tweens_[i].elapsed / d);

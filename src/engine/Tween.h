@@ -37,6 +37,7 @@ private:
         std::function<void(float)> apply;
         std::function<void()> done;
         bool dead;
+        std::uint64_t bornFrame;  // the frame's time had passed before the tween existed
     };
     Engine& engine_;
     std::vector<Tween> tweens_;

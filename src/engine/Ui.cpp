@@ -140,6 +140,11 @@ void Toggle::OnDestroy() {
     group_ = nullptr;
 }
 
+// OnDestroy does not run for a widget that never woke (a hidden tab): unlink here as well.
+Toggle::~Toggle() {
+    if (group_) group_->Remove(this);
+}
+
 void ToggleGroup::Add(Toggle* t) {
     if (std::find(members_.begin(), members_.end(), t) == members_.end()) members_.push_back(t);
 }
@@ -167,6 +172,10 @@ bool ToggleGroup::MayTurnOff(const Toggle* t) const {
 void ToggleGroup::OnDestroy() {
     for (Toggle* m : members_) m->group_ = nullptr;
     members_.clear();
+}
+
+ToggleGroup::~ToggleGroup() {
+    for (Toggle* m : members_) m->group_ = nullptr;
 }
 
 void Slider::SetValue(float v, bool notify) {
@@ -247,13 +256,18 @@ std::string Utf8Truncate(std::string_view s, std::size_t chars) {
 }
 
 bool IsValidUtf8(std::string_view s) {
+    // Strict, as JSON writers are: no overlong forms, no surrogates, nothing above U+10FFFF.
     std::size_t i = 0;
     while (i < s.size()) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        int len = c < 0x80 ? 1 : c < 0xC2 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 0;
         if (len == 0 || i + len > s.size()) return false;
         for (int k = 1; k < len; ++k)
             if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        unsigned char c1 = static_cast<unsigned char>(len > 1 ? s[i + 1] : 0);
+        if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) ||
+            (c == 0xF4 && c1 > 0x8F))
+            return false;
         i += len;
     }
     return true;

@@ -119,6 +119,7 @@ class ToggleGroup;
 class Toggle : public Widget {
 public:
     Toggle() : Widget(WidgetType::Toggle) {}
+    ~Toggle() override;
     bool IsOn() const { return on_; }
     // Sets the state; listeners hear about real changes only.
     void SetIsOn(bool on, bool notify = true);
@@ -137,6 +138,7 @@ private:
 class ToggleGroup : public Widget {
 public:
     ToggleGroup() : Widget(WidgetType::ToggleGroup) {}
+    ~ToggleGroup() override;
     bool allowSwitchOff = false;
     void Add(Toggle* t);
     void Remove(Toggle* t);
