@@ -28,7 +28,7 @@ namespace engine {
 
 // The game operations and conditions flowcharts may name.
 class DialogueOperations {
-  public:
+public:
     using Operation = std::function<void(const Json& args)>;
     using Condition = std::function<bool(const Json& args)>;
 
@@ -37,7 +37,7 @@ class DialogueOperations {
     const Operation* Find(std::string_view name) const;
     const Condition* FindCondition(std::string_view name) const;
 
-  private:
+private:
     std::map<std::string, Operation, std::less<>> ops_;
     std::map<std::string, Condition, std::less<>> conditions_;
 };
@@ -82,13 +82,13 @@ std::unique_ptr<Flowchart> ReadFlowchart(const Json& doc, const std::string& nam
 
 // Every flowchart of a folder, named by its file name without ".json".
 class DialogueLibrary {
-  public:
+public:
     void LoadFolder(const std::string& dir, const std::string& shownPrefix, DataErrors& errors,
                     const DialogueOperations* ops = nullptr);
     const Flowchart* Find(std::string_view name) const { return charts_.Find(name); }
     std::size_t Size() const { return charts_.Size(); }
 
-  private:
+private:
     Registry<Flowchart> charts_;
 };
 
@@ -96,7 +96,7 @@ class DialogueLibrary {
 // and Choose(item); listeners may answer from inside the event. Bad calls (a choice when no menu
 // is open, an item not offered or disabled, ...) are refused: false, an error line, no change.
 class DialogueRunner {
-  public:
+public:
     explicit DialogueRunner(const Flowchart& chart, const DialogueOperations* ops = nullptr);
     DialogueRunner(const DialogueRunner&) = delete;
     DialogueRunner& operator=(const DialogueRunner&) = delete;
@@ -126,7 +126,7 @@ class DialogueRunner {
     Event<const std::vector<DialogueOption>&>& OnMenu() { return onMenu_; }
     Event<>& OnEnd() { return onEnd_; }
 
-  private:
+private:
     enum class State { Idle, Running, Say, Menu };
 
     void Pump();

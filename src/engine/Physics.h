@@ -23,7 +23,7 @@ class Physics;
 // places them. A sphere's radius grows with the largest scale axis; a capsule's radius with the
 // larger of its X and Z scale and its height with Y.
 class Collider : public Component {
-  public:
+public:
     Collider() = default;
     ~Collider() override;
 
@@ -53,7 +53,7 @@ class Collider : public Component {
     // by rays.
     CharacterController* BodyOf() const { return bodyOf_; }
 
-  private:
+private:
     friend class Physics;
     friend class CharacterController;
     std::set<Collider*> inside_;
@@ -72,7 +72,7 @@ struct RaycastHit {
 // world units (the object's scale does not change it). It slides along solid colliders, steps up
 // onto surfaces lower than `stepOffset` and falls onto whatever solid surface is below it.
 class CharacterController : public Component {
-  public:
+public:
     CharacterController() = default;
     ~CharacterController() override;
 
@@ -94,7 +94,7 @@ class CharacterController : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+private:
     friend class Physics;
     friend class Collider;
     void MoveVertical(float dy);
@@ -106,7 +106,7 @@ class CharacterController : public Component {
 };
 
 class Physics {
-  public:
+public:
     static constexpr unsigned kAllLayers = 0xffffffffu;
 
     explicit Physics(Engine& engine) : engine_(engine) {}
@@ -131,7 +131,7 @@ class Physics {
     void UpdateTriggers();
     const std::vector<Collider*>& Colliders() const { return colliders_; }
 
-  private:
+private:
     friend class CharacterController;
     friend class Collider;
     struct Membership;

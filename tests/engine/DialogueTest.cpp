@@ -30,7 +30,7 @@ const char* const kShop = R"({"blocks": {
 }})";
 
 class DialogueTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         oldSink_ = Log::SetSink([this](LogLevel level, std::string_view line) {
             if (level == LogLevel::Error) errors_.emplace_back(line);
@@ -69,7 +69,7 @@ class DialogueTest : public ::testing::Test {
     std::vector<std::string> given;
     std::vector<std::string> shown;
 
-  private:
+private:
     std::unique_ptr<Flowchart> chart_;
     std::vector<Subscription> subs_;
     Log::Sink oldSink_;

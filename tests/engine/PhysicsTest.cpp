@@ -15,7 +15,7 @@ namespace {
 
 // Records trigger callbacks as "enter:Name" / "exit:Name" (the other collider's object).
 class Recorder : public Component {
-  public:
+public:
     std::vector<std::string> events;
     int playerEnters = 0;
     void OnTriggerEnter(Collider& other) override {
@@ -28,7 +28,7 @@ class Recorder : public Component {
 };
 
 class PhysicsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         oldSink_ = Log::SetSink([this](LogLevel level, std::string_view line) {
             if (level == LogLevel::Error) errors_.emplace_back(line);
@@ -77,7 +77,7 @@ class PhysicsTest : public ::testing::Test {
 
     Engine engine{1};
 
-  private:
+private:
     Log::Sink oldSink_;
     std::vector<std::string> errors_;
 };
@@ -348,7 +348,7 @@ TEST_F(PhysicsTest, TriggerDestroyedWithBodyInsideTellsTheBody) {
 
 // A trigger that switches itself off when the player arrives (a one-shot area).
 class OneShot : public Component {
-  public:
+public:
     int enters = 0, exits = 0;
     void OnTriggerEnter(Collider&) override {
         ++enters;
@@ -379,7 +379,7 @@ TEST_F(PhysicsTest, CallbackThatSwitchesItsTriggerOffKeepsEnterAndExitPaired) {
 
 // Tears the whole world down from inside a callback, as a scene change would.
 class WorldEnder : public Component {
-  public:
+public:
     int* calls = nullptr;
     void OnTriggerEnter(Collider&) override {
         ++*calls;
