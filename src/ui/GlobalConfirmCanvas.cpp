@@ -37,10 +37,16 @@ void GlobalConfirmCanvas::SetUp(engine::GameObject& panel, engine::Text& content
     escape_ = engine().KeyPressed().Add([this](const std::string& key) {
         engine::GameObject* d = dialog.Get();
         if (key != "Escape" || !d || !IsOpen() || UIStopPlayer::TopPanel() != d) return;
-        // Closed after the key's other listeners ran: the panel under the dialog must still see
-        // the dialog on top, or one key press would close both.
-        engine().tweens().To(*d, 0.0f, {}, [this] { Close(); });
+        // Closed late in the frame, after the key's other listeners ran: the panel under the
+        // dialog must still see the dialog on top, or one key press would close both.
+        escapePending_ = true;
     });
+}
+
+void GlobalConfirmCanvas::LateUpdate(float) {
+    if (!escapePending_) return;
+    escapePending_ = false;
+    Close();
 }
 
 void GlobalConfirmCanvas::Open(std::function<void()> action, std::string_view str,
@@ -93,30 +99,53 @@ void GlobalConfirmController::Ask() {
     GlobalConfirmCanvas::ins->Open(thisEvent, str, contentStr);
 }
 
-void GlobalConfirmController::Start() {
+void GlobalConfirmController::Awake() {
     auto* button = gameObject().GetComponent<engine::Button>();
     if (!button) {
         engine::Log::Error("GlobalConfirmController on \"" + gameObject().Path() +
                            "\", which is not a button");
         return;
     }
-    std::size_t own = button->onClick.Count();
+    // Listening from the start, so that a tap in the very first frame is not lost; whether the
+    // tap asks is decided once the button is set up.
+    click_ = button->onClick.Add([this] {
+        if (!decided_) Decide();
+        if (asks_) Ask();
+    });
+}
+
+void GlobalConfirmController::Start() {
+    if (!decided_) Decide();
+}
+
+void GlobalConfirmController::Decide() {
+    decided_ = true;
+    auto* button = gameObject().GetComponent<engine::Button>();
+    if (!button) return;
+    std::size_t others = button->onClick.Count() - (click_.Active() ? 1 : 0);
     if (auto* once = gameObject().GetComponent<OneTimeClickBtn>();
         once && once->IsActiveAndEnabled())
-        own -= std::min<std::size_t>(own, 1);
-    if (own > 0) return;
-    click_ = button->onClick.Add([this] { Ask(); });
+        others -= std::min<std::size_t>(others, 1);
+    asks_ = others == 0;
 }
 
 // ---- UIStopPlayer ----
 
 namespace {
 // Shown stop panels in the order they were shown.
-std::vector<ObjRef>& OpenPanels() {
-    static std::vector<ObjRef> panels;
+std::vector<UIStopPlayer*>& OpenPanels() {
+    static std::vector<UIStopPlayer*> panels;
     return panels;
 }
+void Forget(UIStopPlayer* p) {
+    auto& panels = OpenPanels();
+    if (auto it = std::find(panels.begin(), panels.end(), p); it != panels.end()) panels.erase(it);
+}
 }  // namespace
+
+UIStopPlayer::~UIStopPlayer() {
+    Forget(this);
+}
 
 bool UIStopPlayer::AvatarExists() const {
     std::uint32_t id = engine().AvatarId();
@@ -125,27 +154,19 @@ bool UIStopPlayer::AvatarExists() const {
 
 void UIStopPlayer::OnEnable() {
     ++stopCount;
-    OpenPanels().emplace_back(&gameObject());
+    OpenPanels().push_back(this);
     if (AvatarExists() && stopCount > 0) engine().InputNow().joystickEnabled = false;
 }
 
 void UIStopPlayer::OnDisable() {
     --stopCount;
-    auto& panels = OpenPanels();
-    engine::GameObject* self = &gameObject();
-    for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
-        if (it->Get() == self) {
-            panels.erase(std::next(it).base());
-            break;
-        }
-    }
+    Forget(this);
     if (AvatarExists() && stopCount <= 0) engine().InputNow().joystickEnabled = true;
 }
 
 engine::GameObject* UIStopPlayer::TopPanel() {
     auto& panels = OpenPanels();
-    std::erase_if(panels, [](const ObjRef& r) { return !r.Get(); });
-    return panels.empty() ? nullptr : panels.back().Get();
+    return panels.empty() ? nullptr : &panels.back()->gameObject();
 }
 
 }  // namespace lifesim

@@ -43,10 +43,12 @@ public:
     bool IsOpen() const;
 
     void Awake() override;
+    void LateUpdate(float dt) override;
     void OnDestroy() override;
 
 private:
     engine::Subscription cancelClick_, confirmClick_, escape_;
+    bool escapePending_ = false;
 };
 
 // On a button: asks through the confirmation dialog before running `thisEvent`.
@@ -58,12 +60,17 @@ public:
 
     // Asks now (what the button's click does when nothing else was set up on it).
     void Ask();
-    // A button that already has click handlers of its own is left alone (the single-use rule of
-    // OneTimeClickBtn is not an action of the button).
+    // A button that already has click handlers of its own when it is set up is left alone (the
+    // single-use rule of OneTimeClickBtn is not an action of the button).
+    void Awake() override;
     void Start() override;
 
 private:
+    void Decide();
+
     engine::Subscription click_;
+    bool decided_ = false;
+    bool asks_ = false;
 };
 
 // On a panel that freezes the avatar while it is shown; the counter is shared by all of them so
@@ -72,6 +79,7 @@ class UIStopPlayer : public engine::Component {
 public:
     inline static int stopCount = 0;
 
+    ~UIStopPlayer() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -9,12 +9,14 @@ ObjRef::ObjRef(engine::GameObject* obj) {
     if (obj) {
         engine_ = &obj->engine();
         id_ = obj->Id();
+        ptr_ = obj;
     }
 }
 
 engine::GameObject* ObjRef::Get() const {
     if (!engine_ || engine::Engine::Current() != engine_) return nullptr;
-    return engine_->FindById(id_);
+    engine::GameObject* o = engine_->FindById(id_);
+    return o == ptr_ ? o : nullptr;
 }
 
 engine::GameObject* FindAuthoredObject(engine::GameObject& from, std::string_view path) {

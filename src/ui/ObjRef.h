@@ -19,6 +19,7 @@ public:
 private:
     engine::Engine* engine_ = nullptr;
     std::uint32_t id_ = 0;
+    const engine::GameObject* ptr_ = nullptr;  // with the id, tells a new engine's objects apart
 };
 
 // An object named by an authored path ("Panel/Close"): looked up below `from`, then below each of

@@ -79,8 +79,7 @@ TEST_F(ConfirmDialogTest, AConfirmFirstButtonAsksOnlyWhenItHasNoHandlerOfItsOwn)
         c.str = "购买";
         c.contentStr = "确定购买吗？";
     }
-    engine->Step(0.0f);  // set-up happens at start
-
+    // No frame has passed: a tap before the buttons' start is not lost.
     Click("TestCanvas/Shop/Sell");
     EXPECT_EQ(sold, 1);
     EXPECT_FALSE(Shown(kDialog)) << "a button with its own handler is left alone";
