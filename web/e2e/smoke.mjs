@@ -137,21 +137,23 @@ const toastCount = (page, kind) => page.locator(`.toast${kind ? '-' + kind : ''}
 const avatarPos = (page) => page.evaluate(() => window.__lifesim.avatarPos());
 const dist = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 
-async function holdJoystick(page, phone, ms) {
+/** Walks forward (dir 1) or back (dir -1): W/S on the desktop, the on-screen stick on the phone. */
+async function holdJoystick(page, phone, ms, dir) {
   if (!phone) {
-    await page.keyboard.down('w');
+    const key = dir > 0 ? 'w' : 's';
+    await page.keyboard.down(key);
     await sleep(ms);
-    await page.keyboard.up('w');
+    await page.keyboard.up(key);
     return;
   }
-  // Drag the on-screen stick: a finger down on the left half, pushed up, held, released.
+  // A finger down on the left half, pushed up or down, held, released.
   const vp = page.viewportSize();
   const x = Math.round(vp.width * 0.18);
-  const y = Math.round(vp.height * 0.7);
+  const y = Math.round(vp.height * 0.6);
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }] });
   for (let i = 1; i <= 6; i++) {
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y: y - i * 10, id: 1 }] });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y: y - dir * i * 10, id: 1 }] });
     await sleep(16);
   }
   await sleep(ms);
@@ -182,13 +184,19 @@ async function runViewport(browser, url, name, options) {
   });
 
   await check(`${name}: joystick moves the avatar`, page, async () => {
-    const before = await avatarPos(page);
-    expect(before, 'no avatar in the scene');
-    await holdJoystick(page, phone, 1000);
-    const after = await until(async () => {
-      const p = await avatarPos(page);
-      return p && dist(p, before) > 0.3 ? p : null;
-    }, 3000, 'the avatar to move');
+    // Forward first; a wall may be in the way (an earlier run walked up to it), then back.
+    let after = null;
+    for (const dir of [1, -1]) {
+      const before = await avatarPos(page);
+      expect(before, 'no avatar in the scene');
+      await holdJoystick(page, phone, 1000, dir);
+      after = await until(async () => {
+        const p = await avatarPos(page);
+        return p && dist(p, before) > 0.3 ? p : null;
+      }, 2000, 'the avatar to move').catch(() => null);
+      if (after) break;
+    }
+    expect(after, 'the avatar did not move forward or back');
     await shot(page, `${name}-02-moved`);
     // Letting go stops it: it should not keep drifting.
     await sleep(700);
@@ -309,8 +317,8 @@ async function main() {
     const url = `http://127.0.0.1:${port}/`;
     browser = await chromium.launch({ executablePath: findChromium(), headless: true });
 
+    // Closing a page tells the game to quit, so the desktop page stays open until the end.
     const desktop = await runViewport(browser, url, 'desktop', { viewport: { width: 1280, height: 720 } });
-    await desktop.context.close();
     const phone = await runViewport(browser, url, 'phone', { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true });
 
     await check('reconnects after the server restarts', phone.page, async () => {
@@ -327,6 +335,7 @@ async function main() {
       expect((await page.locator('[data-wid]').count()) > 0, 'no interface after reconnecting');
     });
     await phone.context.close();
+    await desktop.context.close();
   } catch (e) {
     failed++;
     console.log(`FAIL - setup: ${e.message}`);

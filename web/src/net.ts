@@ -95,9 +95,6 @@ export class Connection {
   sendNow(ev: InputEvent): void {
     const body = JSON.stringify([...this.queue, ev]);
     this.queue = [];
-    const blob = new Blob([body], { type: 'application/json' });
-    if (!navigator.sendBeacon || !navigator.sendBeacon(this.inputUrl, blob)) {
-      fetch(this.inputUrl, { method: 'POST', body, keepalive: true, headers: { 'Content-Type': 'application/json' } }).catch(() => {});
-    }
+    fetch(this.inputUrl, { method: 'POST', body, keepalive: true, headers: { 'Content-Type': 'application/json' } }).catch(() => {});
   }
 }

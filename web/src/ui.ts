@@ -104,12 +104,10 @@ export class UI {
   }
 
   remove(ids: string[]): void {
-    const parents = new Set<string>();
     for (const id of ids) {
       const e = this.entries.get(id);
       if (!e) continue;
       this.forget(e);
-      parents.add(e.w.parent ?? '');
       if (toastKind(e.w) && e.el.isConnected && !e.el.hidden) {
         // Messages leave with a short fade instead of blinking out.
         e.leaving = true;
