@@ -77,7 +77,12 @@ void AddChip(engine::GameObject& hud, lifesim::Property* p) {
     auto& b = chip.AddComponent<engine::Button>();
     b.SetStyleClass("small");
     b.SetLayout("row");
-    chip.AddComponent<PropertyCommonUI>(&p->Record(), false);
+    chip.SetActive(false);
+    auto& ui = chip.AddComponent<PropertyCommonUI>(&p->Record(), false);
+    // On the dark HUD: its own white text, a light red in caution.
+    ui.cautionTextColor = "#ff8a75";
+    ui.colorsSet = true;
+    chip.SetActive(true);
 }
 
 }  // namespace

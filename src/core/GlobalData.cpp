@@ -10,6 +10,7 @@
 
 #include "core/GameTime.h"
 #include "core/PropertyController.h"
+#include "ui/UiKit.h"
 
 namespace lifesim {
 
@@ -173,9 +174,6 @@ struct Loader {
         r.Get("timeEffectData", gd.timeEffectData);
         if (const engine::Json* colors = r.Raw("colors")) {
             engine::JsonReader cr(*colors, file, "colors", errors);
-            cr.Opt("up", gd.upColor);
-            cr.Opt("down", gd.downColor);
-            cr.Opt("equal", gd.equalColor);
             cr.Opt("caution", gd.cautionTextColor);
             cr.Opt("normal", gd.normalTextColor);
             cr.Finish();
@@ -385,17 +383,14 @@ float GlobalData::EffectByTime() {
     return ins->timeEffectData.Evaluate(static_cast<float>(GameTime::hour));
 }
 
-const std::string& GlobalData::GetUpColor() {
-    static const std::string fallback = "#4caf50";
-    return ins ? ins->upColor : fallback;
+std::string GlobalData::GetUpColor() {
+    return "#" + UiKitData::Global().upColor;
 }
-const std::string& GlobalData::GetDownColor() {
-    static const std::string fallback = "#e05a47";
-    return ins ? ins->downColor : fallback;
+std::string GlobalData::GetDownColor() {
+    return "#" + UiKitData::Global().downColor;
 }
-const std::string& GlobalData::GetEqualColor() {
-    static const std::string fallback = "#9e9e9e";
-    return ins ? ins->equalColor : fallback;
+std::string GlobalData::GetEqualColor() {
+    return "#" + UiKitData::Global().equalColor;
 }
 
 }  // namespace lifesim

@@ -47,10 +47,7 @@ public:
     float noFaceRate = 0.8f;
     engine::Curve timeEffectData;
 
-    // Colours of rising, falling and unchanged numbers, and of values in and out of caution.
-    std::string upColor = "#4caf50";
-    std::string downColor = "#e05a47";
-    std::string equalColor = "#9e9e9e";
+    // Colours of values in and out of caution.
     std::string cautionTextColor = "#e05a47";
     std::string normalTextColor = "#3b3b3b";
 
@@ -60,9 +57,11 @@ public:
 
     static float GetGlobalCharmRate(bool face);
     static float EffectByTime();
-    static const std::string& GetUpColor();
-    static const std::string& GetDownColor();
-    static const std::string& GetEqualColor();
+    // The game-wide colours of rising, falling and unchanged numbers ("#rrggbb"); the interface
+    // kit owns them.
+    static std::string GetUpColor();
+    static std::string GetDownColor();
+    static std::string GetEqualColor();
 
 private:
     static std::unique_ptr<GlobalData> owned_;

@@ -24,6 +24,10 @@ void PropertyCommonUI::Awake() {
     if (showName) name_ = ChildWidget<engine::Text>(gameObject(), "Name");
     value_ = ChildWidget<engine::Text>(gameObject(), "Value");
     if (data) property = PropertyController::GetProperty(data);
+    if (!colorsSet && GlobalData::ins) {
+        cautionTextColor = GlobalData::ins->cautionTextColor;
+        normalTextColor = GlobalData::ins->normalTextColor;
+    }
 }
 
 void PropertyCommonUI::OnEnable() {
@@ -44,10 +48,8 @@ void PropertyCommonUI::OnEnable() {
 void PropertyCommonUI::Refresh() {
     if (!property || !value_) return;
     value_->SetText(MyMath::SymbolNumber2(property->finalValue));
-    if (data->ifShowCaution && GlobalData::ins) {
-        value_->SetColor(property->ifInCautionStatus ? GlobalData::ins->cautionTextColor
-                                                     : GlobalData::ins->normalTextColor);
-    }
+    if (data->ifShowCaution)
+        value_->SetColor(property->ifInCautionStatus ? cautionTextColor : normalTextColor);
 }
 
 }  // namespace lifesim

@@ -2,6 +2,8 @@
 // info panel on tap. Writes into the child widgets "Icon", "Name" and "Value" (made if missing).
 #pragma once
 
+#include <string>
+
 #include "engine/Object.h"
 #include "engine/Ui.h"
 
@@ -19,6 +21,11 @@ public:
     Property* property = nullptr;
     // Whether the name is shown (a HUD chip shows only icon and value).
     bool showName = true;
+    // Colours of the value in and out of caution (from the tuning unless set); an empty colour
+    // leaves the panel's own text colour.
+    std::string cautionTextColor;
+    std::string normalTextColor;
+    bool colorsSet = false;
 
     void Awake() override;
     void OnEnable() override;
