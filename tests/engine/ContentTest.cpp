@@ -130,7 +130,7 @@ TEST(RegistryTest, RefusesEmptyAndDuplicateIds) {
 }
 
 class JsonFilesTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "lifesim-content-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

@@ -23,7 +23,7 @@ struct FrameGuard {
 };
 
 class Sequencer : public engine::Component {
-  public:
+public:
     std::vector<std::string> log;
 
     Co Frames(std::string name, int n) {
@@ -71,7 +71,7 @@ class Sequencer : public engine::Component {
 };
 
 class CoroutineTest : public enginetest::EngineTest {
-  protected:
+protected:
     Sequencer& Make() { return engine.Create("Seq").AddComponent<Sequencer>(); }
 };
 
@@ -222,7 +222,7 @@ TEST_F(CoroutineTest, SequenceMayDisableItsOwnComponent) {
 }
 
 class SceneChanger : public engine::Component {
-  public:
+public:
     bool* loaded = nullptr;
     Co LoadLater(std::string scene) {
         co_await Seconds{0.1f};

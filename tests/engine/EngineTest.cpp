@@ -21,7 +21,7 @@ class FrameTest : public enginetest::EngineTest {};
 
 // Writes every call of a frame into the journal.
 class Recorder : public engine::Component {
-  public:
+public:
     explicit Recorder(enginetest::Journal& j) : j_(j) {}
     void Start() override {
         j_.push_back("Start");
@@ -36,7 +36,7 @@ class Recorder : public engine::Component {
         j_.push_back("sequence");
     }
 
-  private:
+private:
     enginetest::Journal& j_;
 };
 

@@ -20,7 +20,7 @@ using Journal = std::vector<std::string>;
 
 // Records "name.Call" for every lifecycle call; hooks let a test act from inside a call.
 class Probe : public engine::Component {
-  public:
+public:
     Probe(Journal& journal, std::string name) : journal_(&journal), name_(std::move(name)) {}
 
     std::function<void()> onAwake, onEnable, onStart, onDisable, onDestroy;
@@ -39,7 +39,7 @@ class Probe : public engine::Component {
     void OnDisable() override { Note("OnDisable", onDisable); }
     void OnDestroy() override { Note("OnDestroy", onDestroy); }
 
-  private:
+private:
     void Note(const char* call, const std::function<void()>& hook) {
         journal_->push_back(name_ + "." + call);
         if (hook) hook();
@@ -49,7 +49,7 @@ class Probe : public engine::Component {
 };
 
 class EngineTest : public ::testing::Test {
-  protected:
+protected:
     EngineTest() {
         previousSink_ = engine::Log::SetSink([this](engine::LogLevel level, std::string_view line) {
             (level == engine::LogLevel::Error ? errors_ : infos_).emplace_back(line);
@@ -97,7 +97,7 @@ class EngineTest : public ::testing::Test {
     Journal journal;
     engine::Engine engine{7};
 
-  private:
+private:
     engine::Log::Sink previousSink_;
     std::vector<std::string> errors_;
     std::vector<std::string> infos_;

@@ -140,14 +140,14 @@ class ListenerTest : public enginetest::EngineTest {};
 
 // A component that listens only while it is enabled.
 class Listener : public engine::Component {
-  public:
+public:
     explicit Listener(Event<>& ev) : ev_(ev) {}
     int heard = 0;
     void OnEnable() override {
         ListenWhileEnabled(ev_.Add([this] { ++heard; }));
     }
 
-  private:
+private:
     Event<>& ev_;
 };
 

@@ -129,7 +129,7 @@ TEST(InputDecodeTest, BadEventsAreRefusedWithAReason) {
 }
 
 class InputApplyTest : public enginetest::EngineTest {
-  protected:
+protected:
     void SetUp() override {
         UseTestScenes();
         ASSERT_TRUE(engine.scenes().Load("EngineRoom"));

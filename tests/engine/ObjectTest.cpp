@@ -12,7 +12,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 class ObjectTest : public enginetest::EngineTest {
-  protected:
+protected:
     // Root(a, b) with children C1(c1) and C2(c2), C2 with child G(g); built while Root is hidden
     // so that nothing has run yet.
     void BuildTree() {

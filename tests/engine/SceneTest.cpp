@@ -22,7 +22,7 @@ using ::testing::Not;
 namespace fs = std::filesystem;
 
 class SceneTest : public enginetest::EngineTest {
-  protected:
+protected:
     void SetUp() override { UseTestScenes(); }
     void TearDown() override {
         EngineTest::TearDown();

@@ -14,7 +14,7 @@ class TweenTest : public enginetest::EngineTest {};
 
 // Starts a tween from inside a frame, as game code does.
 class Starter : public engine::Component {
-  public:
+public:
     float duration = 1.0f;
     double startedAt = -1, doneAt = -1;
     std::vector<float> values;

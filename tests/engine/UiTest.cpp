@@ -21,7 +21,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 class UiTest : public enginetest::EngineTest {
-  protected:
+protected:
     template <class W>
     W& Add(GameObject& parent, const std::string& name) {
         return parent.CreateChild(name).AddComponent<W>();
