@@ -62,7 +62,7 @@ public:
     void SetMotion(std::string name, float duration);
 
     // True when the widget is shown and can take a tap.
-    bool CanReceiveInput() const { return gameObject().ActiveInHierarchy() && interactable_; }
+    bool CanReceiveInput() const { return IsActiveAndEnabled() && interactable_; }
 
     // Fills the wire form (see docs/protocol.md).
     virtual void WriteJson(Json& out) const;

@@ -107,6 +107,7 @@ TEST_F(PublisherFixture, RenamedPanelMovesItsChildrenToNewIds) {
 }
 
 TEST_F(PublisherFixture, StagedSceneObjectsAppearOnlyWhenActivated) {
+    Diff();  // the camera and scene look of a new engine
     auto& staging = engine.PersistentRoot().CreateChild("__loading_X");
     staging.SetActive(false);
     auto& tree = staging.CreateChild("Tree");
