@@ -24,12 +24,13 @@ bool MyMath::Format::Judge(int judgeVal) const {
 
 std::string MyMath::SymbolNumber(int v) {
     long long x = v;
-    return x >= 0 ? "+" + std::to_string(x) : "-" + std::to_string(-x);
+    std::string out(1, x >= 0 ? '+' : '-');
+    out += std::to_string(x >= 0 ? x : -x);
+    return out;
 }
 
 std::string MyMath::SymbolNumber2(int v) {
-    long long x = v;
-    return x >= 0 ? std::to_string(x) : "-" + std::to_string(-x);
+    return std::to_string(static_cast<long long>(v));
 }
 
 const char* MyMath::ReturnSymbol(MyMathSymbol symbol) {
