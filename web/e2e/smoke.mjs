@@ -216,7 +216,7 @@ async function runViewport(browser, url, name, options) {
     await until(async () => (await toastCount(page, 'warn')) <= before, 15000, 'the warning to leave');
   });
 
-  await check(`${name}: confirmation dialog cancels and confirms`, page, async () => {
+  await check(`${name}: confirmation dialog cancels, closes on Esc and confirms`, page, async () => {
     const open = async () => {
       const btn = await buttonWith(page, '确认');
       expect(btn, 'no visible button with the text 确认');
@@ -250,6 +250,13 @@ async function runViewport(browser, url, name, options) {
     await dlg.cancel.waitFor({ state: 'hidden', timeout: 3000 });
     await sleep(1200);
     expect((await toastCount(page, 'info')) === infos, 'cancelling showed a result message');
+
+    // Esc closes the dialog on top, again without a result.
+    dlg = await open();
+    await page.keyboard.press('Escape');
+    await dlg.cancel.waitFor({ state: 'hidden', timeout: 3000 });
+    await sleep(600);
+    expect((await toastCount(page, 'info')) === infos, 'Esc showed a result message');
 
     dlg = await open();
     await dlg.confirm.click();
@@ -287,7 +294,12 @@ async function runViewport(browser, url, name, options) {
     await input.fill('');
     await input.pressSequentially(typed);
     await input.press('Enter');
-    await sleep(1000);
+    // The demo greets the name in a message: it must read exactly as typed.
+    await until(
+      () => page.evaluate((t) => [...document.querySelectorAll('.w-text')].some((e) => e.textContent.includes(t)), typed),
+      2500, 'a message repeating the typed name literally',
+    );
+    await sleep(500);
     expect((await input.inputValue()) === typed, `input now shows "${await input.inputValue()}"`);
     // Server text only ever becomes text nodes and styled spans, never elements of its own.
     const tags = await page.evaluate(() => [...new Set([...document.querySelectorAll('#ui *')].map((e) => e.localName))]);
