@@ -55,6 +55,7 @@ void GlobalConfirmCanvas::Open(std::function<void()> action, std::string_view st
     if (cancelBtnT) cancelBtnT->SetText(std::string(CancelPrefix) + std::string(str));
     if (confirmBtnT) confirmBtnT->SetText(std::string(ConfirmPrefix) + std::string(str));
     thisEvent = std::move(action);
+    escapePending_ = false;  // an Esc meant for an earlier question
     if (engine::GameObject* d = dialog.Get()) {
         d->SetActive(true);
         if (auto* w = d->GetComponent<engine::Widget>()) {
