@@ -1,0 +1,177 @@
+// Console commands of items and clothing, and the scene components they bring.
+#include <charconv>
+
+#include "core/PropertyController.h"
+#include "engine/Console.h"
+#include "engine/Scenes.h"
+#include "items/GamePropsController.h"
+#include "items/ItemData.h"
+#include "world/PlayerClothSO.h"
+
+namespace lifesim {
+
+namespace {
+
+using engine::ConsoleResult;
+using engine::Json;
+
+bool ParseInt(const std::string& s, long long& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+int CharmNow() {
+    auto* pc = PropertyController::Property;
+    return pc && pc->Charm ? pc->Charm->finalValue : 0;
+}
+
+Json RecordJson(const GamePropsBase& rec) {
+    const GamePropsSaveData& s = *rec.saveData;
+    Json j{{"no", rec.serial},           {"ID", s.ID},
+           {"name", rec.data->propName}, {"type", PropTypeName(rec.data->type)},
+           {"count", s.count},           {"storage", s.storage}};
+    if (rec.data->ifHaveQualityPeriod) {
+        j["quality"] = s.qualityPeriodValue;
+        j["spoiled"] = rec.Spoiled();
+    }
+    if (const ClothPropsSaveData* c = rec.ClothSave()) {
+        j["slot"] = ClothTypeName(rec.ClothData()->cType);
+        j["mats"] = c->mats;
+        j["worn"] = c->ifMakeUp;
+    }
+    if (rec.data->type == PropType::vehicle) j["vehicle"] = s.ifVehicleLoaded;
+    return j;
+}
+
+ConsoleResult NoGame() {
+    return ConsoleResult::Error("no game is running");
+}
+
+ConsoleResult Items(const std::vector<std::string>& args) {
+    if (!GamePropsController::ins) return NoGame();
+    if (args.size() > 1) return ConsoleResult::Error("usage: items [STORAGE]");
+    Json list = Json::array();
+    for (const auto& rec : GamePropsController::allOwnedProps)
+        if (args.empty() || rec->saveData->storage == args[0]) list.push_back(RecordJson(*rec));
+    Json worn = Json::object();
+    for (int i = 0; i < PlayerCloth::kSlotCount; ++i) {
+        auto t = static_cast<PlayerCloth::ClothType>(i);
+        const auto& w = *PlayerCloth::MakeUped(t);
+        worn[ClothTypeName(t)] = w ? Json(w->serial) : Json(nullptr);
+    }
+    Json intervals = Json::array();
+    for (const auto& e : GamePropsController::ins->allUseIntervalProp)
+        intervals.push_back(
+            {{"ID", e.propID}, {"timer", e.timer}, {"interval", e.basicUseInterval}});
+    Json out{{"items", std::move(list)},
+             {"worn", std::move(worn)},
+             {"intervals", std::move(intervals)},
+             {"charm", CharmNow()}};
+    if (auto& bag = GamePropsController::defaultPlayerBag)
+        out["bag"] = {{"load", bag->currentStorage}, {"limit", bag->storageLimit}};
+    return ConsoleResult::Answer(std::move(out));
+}
+
+ConsoleResult AddItem(const std::vector<std::string>& args) {
+    if (!GamePropsController::ins || !GamePropsController::defaultPlayerBag) return NoGame();
+    if (args.size() < 2) return ConsoleResult::Error("usage: item.add ID COUNT [MAT...]");
+    const GamePropsDataBase* kind = GamePropsController::FindPropData(args[0]);
+    if (!kind) return ConsoleResult::Error("item \"" + args[0] + "\" is not defined");
+    long long count = 0;
+    if (!ParseInt(args[1], count) || count < 1 || count > 10000)
+        return ConsoleResult::Error("COUNT must be a whole number from 1 to 10000");
+    std::vector<std::string> mats(args.begin() + 2, args.end());
+    const auto* cloth =
+        kind->IsCloth() ? static_cast<const GamePropsClothDataBase*>(kind) : nullptr;
+    if (!cloth && !mats.empty()) return ConsoleResult::Error("only garments take colours");
+    if (cloth) {
+        const auto& so = ItemGlobalData::ins->playerClothSO;
+        int slots = cloth->go.MatCount();
+        if (mats.empty()) mats.assign(static_cast<std::size_t>(slots), so.AllClothMats.front().ID);
+        if (static_cast<int>(mats.size()) != slots)
+            return ConsoleResult::Error("\"" + kind->ID + "\" has " + std::to_string(slots) +
+                                        " colour slots");
+        for (const auto& m : mats)
+            if (!PlayerClothSO::FindMat(so.AllClothMats, m))
+                return ConsoleResult::Error("colour \"" + m + "\" is not defined");
+    }
+    MyPlayerBag& bag = *GamePropsController::defaultPlayerBag;
+    long long weight = static_cast<long long>(kind->weight) * count;
+    if (weight > std::numeric_limits<int>::max() || !bag.JudgeBagSpace(static_cast<int>(weight)))
+        return ConsoleResult::Error("too heavy for the bag: " + std::to_string(weight) + " of " +
+                                    std::to_string(bag.storageLimit - bag.currentStorage) +
+                                    " left");
+    if (cloth) {
+        for (long long i = 0; i < count; ++i) GamePropsController::AddItem(kind, &bag, mats);
+    } else {
+        GamePropsController::AddItem(kind, static_cast<int>(count), &bag);
+    }
+    return ConsoleResult::Answer(
+        {{"added", kind->ID}, {"count", count}, {"load", bag.currentStorage}});
+}
+
+std::shared_ptr<GamePropsBase> FindRecord(const std::string& arg) {
+    long long n = 0;
+    if (ParseInt(arg, n)) {
+        if (n <= 0 || n > std::numeric_limits<std::uint32_t>::max()) return nullptr;
+        return GamePropsController::FindBySerial(static_cast<std::uint32_t>(n));
+    }
+    // A kind ID: its first garment in the bag that is not worn yet, else the first one.
+    std::shared_ptr<GamePropsBase> first;
+    for (const auto& rec : GamePropsController::allOwnedProps) {
+        if (rec->data->ID != arg ||
+            rec->saveData->storage != GamePropsController::DefaltbagStoragePlace)
+            continue;
+        if (!rec->GetIfMakeUp()) return rec;
+        if (!first) first = rec;
+    }
+    return first;
+}
+
+ConsoleResult Wear(const std::vector<std::string>& args) {
+    if (!GamePropsController::ins) return NoGame();
+    if (args.size() != 1)
+        return ConsoleResult::Error("usage: wear RECORD (a number from items, or a garment ID)");
+    auto rec = FindRecord(args[0]);
+    if (!rec) return ConsoleResult::Error("no owned record \"" + args[0] + "\"");
+    if (!rec->ClothData())
+        return ConsoleResult::Error("\"" + rec->data->ID + "\" is not a garment");
+    if (rec->saveData->storage != GamePropsController::DefaltbagStoragePlace)
+        return ConsoleResult::Error("the garment is not in the player's bag");
+    PlayerCloth::Wear(rec);
+    return ConsoleResult::Answer({{"worn", rec->serial},
+                                  {"slot", ClothTypeName(rec->ClothData()->cType)},
+                                  {"charm", CharmNow()}});
+}
+
+ConsoleResult TakeOff(const std::vector<std::string>& args) {
+    if (!GamePropsController::ins) return NoGame();
+    if (args.size() != 1)
+        return ConsoleResult::Error(
+            "usage: takeoff SLOT (head, cloth, pant, shoe, eye, mouse, ear)");
+    auto slot = ParseClothType(args[0]);
+    if (!slot) return ConsoleResult::Error("unknown slot \"" + args[0] + "\"");
+    const auto& worn = *PlayerCloth::MakeUped(*slot);
+    if (!worn)
+        return ConsoleResult::Error(std::string("nothing is worn on ") + ClothTypeName(*slot));
+    if (!worn->ClothData()->IfCanRemove)
+        return ConsoleResult::Error("\"" + worn->data->ID + "\" cannot be taken off");
+    PlayerCloth::TakeOff(*slot);
+    return ConsoleResult::Answer({{"takenOff", ClothTypeName(*slot)}, {"charm", CharmNow()}});
+}
+
+}  // namespace
+
+void RegisterItemComponents(engine::ComponentRegistry& registry) {
+    RegisterClothComponents(registry);
+}
+
+void RegisterItemConsole(engine::ConsoleCommands& console, engine::Engine& /*engine*/) {
+    console.Register("items", "items [STORAGE]", Items);
+    console.Register("item.add", "item.add ID COUNT [MAT...]", AddItem);
+    console.Register("wear", "wear RECORD", Wear);
+    console.Register("takeoff", "takeoff SLOT", TakeOff);
+}
+
+}  // namespace lifesim

@@ -1,0 +1,68 @@
+// The authored item data: every item kind (garments included), the clothes catalogue, the
+// player's bag record and the starting items of a new game. Loaded once from data/items and
+// data/clothes in phases (read every file, resolve IDs, check), after the behaviour data.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Content.h"
+#include "items/GamePropsData.h"
+#include "world/PlayerClothSO.h"
+
+namespace engine {
+class ComponentRegistry;
+class ConsoleCommands;
+class Engine;
+}  // namespace engine
+
+namespace lifesim {
+
+class ItemGlobalData {
+public:
+    // The loaded data of the running program, or null before LoadItemData succeeded.
+    static ItemGlobalData* ins;
+
+    ItemGlobalData();
+    ~ItemGlobalData();
+    ItemGlobalData(const ItemGlobalData&) = delete;
+    ItemGlobalData& operator=(const ItemGlobalData&) = delete;
+
+    // The item catalogue, in file order.
+    engine::Registry<GamePropsDataBase> allInitialProps;
+    PlayerClothSO playerClothSO;
+    BagSo playerBagSo;
+
+    struct StartingProp {
+        const GamePropsDataBase* data = nullptr;
+        int count = 0;
+    };
+    // What a new game owns besides the starting outfit.
+    std::vector<StartingProp> startingProps;
+
+    // Behaviours written inside item records (using one unit); owned here.
+    std::vector<std::unique_ptr<BehaviorData>> useBehaviours;
+
+    const GamePropsDataBase* Find(std::string_view id) const { return allInitialProps.Find(id); }
+
+    // Reads, resolves and checks everything below `contentDir`/items and /clothes; null with
+    // every problem in `errors`. A kind's behaviour is either the ID of a loaded behaviour record
+    // or a record written inside the kind.
+    static std::unique_ptr<ItemGlobalData> Read(const std::string& contentDir,
+                                                engine::DataErrors& errors);
+};
+
+// Reads the item data; on success it becomes ItemGlobalData::ins. The character core's data and
+// the behaviour data must be loaded first.
+bool LoadItemData(const std::string& contentDir, engine::DataErrors& errors);
+// Drops the installed data (only when no game is running).
+void UnloadItemData();
+
+// Scene components of items and clothing ("PlayerCloth").
+void RegisterItemComponents(engine::ComponentRegistry& registry);
+// Console commands: items [STORAGE], item.add ID COUNT [MAT...], wear RECORD, takeoff SLOT.
+void RegisterItemConsole(engine::ConsoleCommands& console, engine::Engine& engine);
+
+}  // namespace lifesim

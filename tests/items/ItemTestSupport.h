@@ -1,0 +1,190 @@
+// Fixture for items and clothing: a fresh game on a temporary save root with the real authored
+// data, the interface kit (so warnings can be read back), the game's controllers and an avatar
+// that can be dressed. A test fails when an error line is logged that it did not announce.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/GameControllers.h"
+#include "core/GameTime.h"
+#include "core/GlobalData.h"
+#include "core/PropertyController.h"
+#include "engine/Engine.h"
+#include "engine/Kvs.h"
+#include "engine/Log.h"
+#include "items/GamePropsController.h"
+#include "items/ItemData.h"
+#include "save/KvsOperation.h"
+#include "ui/UiKit.h"
+#include "ui/WarningController.h"
+#include "world/PlayerAvatar.h"
+#include "world/PlayerCloth.h"
+#include "world/PlayerClothSO.h"
+
+namespace itemtest {
+
+inline const std::string kDataDir = LIFESIM_SOURCE_DIR "/data";
+inline constexpr const char* kSlot = "133700000000000042";
+
+inline std::string Joined(const engine::DataErrors& errors) {
+    std::string all;
+    for (const auto& l : errors.Lines()) all += l + "\n";
+    return all;
+}
+
+// The real data, loaded once for every test.
+inline void EnsureData() {
+    if (!lifesim::GlobalData::ins) {
+        engine::DataErrors errors;
+        ASSERT_TRUE(lifesim::GlobalData::LoadAll(kDataDir, errors)) << Joined(errors);
+    }
+    if (!lifesim::ItemGlobalData::ins) {
+        engine::DataErrors errors;
+        ASSERT_TRUE(lifesim::LoadItemData(kDataDir, errors)) << Joined(errors);
+    }
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "lifesim-items-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::filesystem::path path;
+};
+
+class ItemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureData();
+        ASSERT_FALSE(root_.path.empty());
+        engine::KvsStore::SetRoot(root_.path);
+        previousSink_ = engine::Log::SetSink([this](engine::LogLevel level, std::string_view line) {
+            if (level == engine::LogLevel::Error) errors_.emplace_back(line);
+        });
+        engine_ = std::make_unique<engine::Engine>(7);
+        lifesim::CreateUiKit(*engine_);
+        lifesim::KvsOperation::CurrentSaveKey = kSlot;
+        if (startGame_) Start();
+    }
+
+    void TearDown() override {
+        lifesim::DestroyGameControllers(*engine_);
+        engine_.reset();
+        engine::Log::SetSink(std::move(previousSink_));
+        engine::KvsStore::SetRoot({});
+        lifesim::KvsOperation::CurrentSaveKey.clear();
+        for (const auto& line : errors_) {
+            bool expected = false;
+            for (const auto& e : expectedErrors_)
+                expected = expected || line.find(e) != std::string::npos;
+            EXPECT_TRUE(expected) << "unexpected error line: " << line;
+        }
+    }
+
+    void Start() { ASSERT_TRUE(lifesim::CreateGameControllers(*engine_)); }
+
+    // An avatar in the scene: it walks, and it wears what the player wears.
+    lifesim::PlayerCloth& MakeAvatar() {
+        auto& obj = engine_->Create("Player");
+        obj.AddComponent<lifesim::PlayerMove>();
+        auto& cloth = obj.AddComponent<lifesim::PlayerCloth>();
+        cloth.MyStart();
+        return cloth;
+    }
+
+    // Announces an error line (by a part of its text) that the test provokes on purpose.
+    void ExpectErrorLine(std::string part) { expectedErrors_.push_back(std::move(part)); }
+    bool Logged(const std::string& part) const {
+        for (const auto& l : errors_)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    static const lifesim::GamePropsDataBase* Kind(const char* id) {
+        return lifesim::GamePropsController::FindPropData(id);
+    }
+    static const lifesim::GamePropsClothDataBase* Garment(const char* id) {
+        return static_cast<const lifesim::GamePropsClothDataBase*>(Kind(id));
+    }
+    static const lifesim::PlayerClothSO& Catalogue() {
+        return lifesim::ItemGlobalData::ins->playerClothSO;
+    }
+    static const lifesim::ClothMaterial* Mat(const char* id) {
+        return lifesim::PlayerClothSO::FindMat(Catalogue().AllClothMats, id);
+    }
+    static lifesim::MyPlayerBag& Bag() { return *lifesim::GamePropsController::defaultPlayerBag; }
+    static lifesim::GamePropsController& Items() { return *lifesim::GamePropsController::ins; }
+    static std::vector<std::shared_ptr<lifesim::GamePropsBase>>& Owned() {
+        return lifesim::GamePropsController::allOwnedProps;
+    }
+    static lifesim::Property& P(const char* field) {
+        return *lifesim::PropertyController::GetPropertyByField(field);
+    }
+    static int Charm() { return P("Charm").finalValue; }
+
+    // Advances the game clock by whole minutes (raising its events once, with the total).
+    static void Advance(int minutes) { lifesim::GameTime::TimeForTheGame->SetTime(minutes); }
+
+    void Restart() {
+        lifesim::DestroyGameControllers(*engine_);
+        Start();
+    }
+    void SaveAndRestart() {
+        ASSERT_TRUE(lifesim::SaveGameControllers());
+        Restart();
+    }
+
+    std::vector<std::string> Warnings() const {
+        std::vector<std::string> out;
+        for (const auto& m : lifesim::WarningController::Recent())
+            if (m.style == lifesim::MessageStyle::Warn) out.push_back(m.text);
+        return out;
+    }
+
+    std::filesystem::path SlotFile(const std::string& name) const {
+        return root_.path / "rootSave" / kSlot / name;
+    }
+    void WriteSlotFile(const std::string& name, const std::string& text) const {
+        std::filesystem::create_directories(SlotFile(name).parent_path());
+        std::ofstream out(SlotFile(name), std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    engine::Json ReadSlotJson(const std::string& name) const {
+        std::ifstream in(SlotFile(name), std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return engine::Json::parse(text, nullptr, false);
+    }
+
+    bool startGame_ = true;
+    TempDir root_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::vector<std::string> errors_;
+    std::vector<std::string> expectedErrors_;
+
+private:
+    engine::Log::Sink previousSink_;
+};
+
+// A fixture whose game starts only when the test says so (after writing save files).
+class ItemUnstartedTest : public ItemTest {
+protected:
+    ItemUnstartedTest() { startGame_ = false; }
+};
+
+}  // namespace itemtest
