@@ -20,3 +20,4 @@ echo "== authored data"
 
 echo "== browser end-to-end"
 (cd "$root/web" && LIFESIM_BIN="$root/build-asan/lifesim" LIFESIM_CONTENT="$root/data" npm run --silent e2e)
+(cd "$root/web" && npm run --silent test)

@@ -8,7 +8,21 @@
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "engine/Scenes.h"
+#include "behaviours/Behavior.h"
+#include "behaviours/BehaviourCatalog.h"
+#include "behaviours/BehaviourComponents.h"
+#include "behaviours/BehaviourConsole.h"
+#include "behaviours/BehaviourUi.h"
+#include "core/CoreComponents.h"
+#include "core/CoreConsole.h"
+#include "core/GameControllers.h"
+#include "core/GlobalData.h"
+#include "engine/Ui.h"
+#include "items/ItemData.h"
+#include "save/KvsOperation.h"
+#include "ui/BehaviorHooks.h"
 #include "ui/UiKit.h"
+#include "world/PlayerCloth.h"
 #include "ui/WarningController.h"
 #include "world/DemoBindings.h"
 #include "world/PlayerAvatar.h"
@@ -25,7 +39,24 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     RegisterWorldComponents(registry);
     RegisterDemoComponents(registry);
     RegisterUiComponents(registry);
+    RegisterCoreComponents(registry);
+    RegisterBehaviourComponents(registry);
+    RegisterItemComponents(registry);
+    // The kit's after-behaviour hook forwards to the behaviour panel's own.
+    BehaviorHooks::Provide(&Behavior::EventAfterBehavior);
     RegisterEngineConsole(console_, *engine_);
+    RegisterCoreConsole(console_, *engine_);
+    RegisterBehaviourConsole(console_, *engine_);
+    RegisterItemConsole(console_, *engine_);
+    console_.Register("scene.load", "scene.load NAME", [this](const std::vector<std::string>& args) {
+        if (args.size() != 1) return engine::ConsoleResult::Error("scene.load takes a scene name");
+        if (!engine_->scenes().HasScene(args[0]))
+            return engine::ConsoleResult::Error("no scene \"" + args[0] + "\"");
+        if (!engine_->scenes().Load(args[0]))
+            return engine::ConsoleResult::Error("scene \"" + args[0] + "\" could not be opened");
+        engine_->Step(kScriptFrame);
+        return engine::ConsoleResult::Answer({{"scene", args[0]}});
+    });
     console_.Register("messages", "messages", [](const std::vector<std::string>& args) {
         if (!args.empty()) return engine::ConsoleResult::Error("messages takes no arguments");
         engine::Json list = engine::Json::array();
@@ -38,18 +69,50 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
 Game::~Game() { engine_->DestroyAll(); }
 
 bool Game::LoadContent(engine::DataErrors& errors) {
+    // Records first (properties, then behaviours, then items, which refer to both), then scenes,
+    // whose components refer to records.
     LoadUiKitData(options_.contentDir, errors);
+    if (GlobalData::LoadAll(options_.contentDir, errors) &&
+        LoadBehaviourData(options_.contentDir, errors))
+        LoadItemData(options_.contentDir, errors);
     engine_->scenes().CheckAll(errors);
     return errors.Empty();
 }
 
-bool Game::Boot() {
+bool Game::Boot(const std::string& firstScene, bool startGame) {
     CreateUiKit(*engine_);
-    if (!engine_->scenes().Load("Demo")) return false;
-    return true;
+    CreateBehaviourUi(*engine_);
+    if (startGame && !StartOrContinue()) return false;
+    // The whole game is saved when the page goes to the background and when the program closes.
+    engine_->AppPaused().AddForever([] { SaveGame(); });
+    engine_->AppQuitting().AddForever([] { SaveGame(); });
+    return engine_->scenes().Load(firstScene);
 }
 
-void Game::Shutdown() { engine_->DestroyAll(); }
+bool Game::StartOrContinue() {
+    // The newest slot goes on; keys are file-time counts, so the largest is the latest.
+    std::string latest;
+    for (const auto& key : engine::KvsStore::ListFolders(KvsOperation::rootSaveStr))
+        if (KvsOperation::IsValidSlotKey(key) && (key.size() > latest.size() ||
+                                                  (key.size() == latest.size() && key > latest)))
+            latest = key;
+    KvsOperation::CurrentSaveKey = latest.empty() ? KvsOperation::NewSaveKey() : latest;
+    engine::Log::Info((latest.empty() ? "new game in slot " : "continuing slot ") +
+                      KvsOperation::CurrentSaveKey);
+    return CreateGameControllers(*engine_);
+}
+
+bool Game::SaveGame() {
+    if (!GameControllersExist()) return true;
+    bool ok = SaveGameControllers();
+    if (!ok) engine::Log::Error("the game could not be saved completely");
+    return ok;
+}
+
+void Game::Shutdown() {
+    SaveGame();
+    engine_->DestroyAll();
+}
 
 std::string Game::DefaultContentDir(const char* argv0) {
     std::error_code ec;

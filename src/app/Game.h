@@ -28,7 +28,12 @@ public:
     // Reads and checks every authored file (records and scenes). False with every problem listed.
     bool LoadContent(engine::DataErrors& errors);
     // Creates the services that live for the whole run and opens the first scene.
-    bool Boot();
+    // With `startGame`, the newest saved game goes on (or a new one starts) before the scene opens.
+    bool Boot(const std::string& firstScene, bool startGame = false);
+    // Continues the newest saved game, or starts a new one when there is none.
+    bool StartOrContinue();
+    // The whole-game save of every controller that exists; false when a file failed.
+    static bool SaveGame();
     // Saves what the running game holds and tears it down (the program is closing).
     void Shutdown();
 

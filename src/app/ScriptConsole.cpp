@@ -169,7 +169,9 @@ void RegisterEngineConsole(engine::ConsoleCommands& c, engine::Engine& e) {
         engine::InputEvent ev;
         ev.type = T::App;
         ev.text = a[0];
-        return Act(e, ev);
+        auto r = Act(e, ev);
+        if (a[0] == "quit") e.Quit();  // the script ends as the program would
+        return r;
     });
 }
 

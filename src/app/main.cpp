@@ -7,6 +7,7 @@
 
 #include "app/Game.h"
 #include "app/ScriptConsole.h"
+#include "engine/Scenes.h"
 #include "engine/Log.h"
 #include "server/Publisher.h"
 #include "server/WebServer.h"
@@ -23,6 +24,7 @@ struct Args {
     std::string contentDir;
     std::string clientDir;
     std::string script;
+    std::string scene;
     std::uint64_t seed = 0;
     bool seedGiven = false;
     bool checkData = false;
@@ -30,7 +32,7 @@ struct Args {
 
 const char* kUsage =
     "usage: lifesim [--port N] [--host H] [--data-dir DIR] [--content DIR] [--client DIR]\n"
-    "               [--seed N] [--script FILE|-] [--check-data]\n";
+    "               [--seed N] [--scene NAME] [--script FILE|-] [--check-data]\n";
 
 bool ParseArgs(int argc, char** argv, Args& a) {
     for (int i = 1; i < argc; ++i) {
@@ -58,6 +60,8 @@ bool ParseArgs(int argc, char** argv, Args& a) {
                 if (!value(a.contentDir)) return false;
             } else if (arg == "--client") {
                 if (!value(a.clientDir)) return false;
+            } else if (arg == "--scene") {
+                if (!value(a.scene)) return false;
             } else if (arg == "--script") {
                 if (!value(a.script)) return false;
             } else if (arg == "--seed") {
@@ -109,8 +113,15 @@ int main(int argc, char** argv) {
         std::cout << "lifesim: data ok (" << opts.contentDir << ")\n";
         return 0;
     }
-    if (!game.Boot()) {
-        std::cerr << "lifesim: the first scene could not be opened\n";
+    // A script starts on the demo with no game running (game.new starts one); a player goes
+    // straight into the newest game, at home.
+    std::string scene = args.scene.empty() ? (args.script.empty() ? "Home_Small" : "Demo") : args.scene;
+    if (!game.Engine().scenes().HasScene(scene)) {
+        std::cerr << "lifesim: no scene \"" << scene << "\"\n";
+        return 2;
+    }
+    if (!game.Boot(scene, args.script.empty())) {
+        std::cerr << "lifesim: the game could not be started\n";
         return 2;
     }
 
@@ -144,7 +155,7 @@ int main(int argc, char** argv) {
 
     auto start = std::chrono::steady_clock::now();
     game.Engine().Run([&] {
-        if (g_stop) game.Engine().NotifyApp("quit");
+        if (g_stop) game.Engine().Quit();
         double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         publisher.Publish(game.Engine(), now);
     });

@@ -245,8 +245,9 @@ void Engine::NotifyApp(const std::string& state) {
         paused_ = false;
         appResumed_.Raise();
     } else if (state == "quit") {
+        // A page closing is a quit for the game (it saves), but the program serves on: the
+        // player may open the page again. Only Quit() ends the frame loop.
         appQuitting_.Raise();
-        quit_ = true;
     } else {
         Log::Info("input: unknown app state \"" + state + "\" dropped");
     }

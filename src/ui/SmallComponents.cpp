@@ -126,7 +126,10 @@ bool MyButton::OpenURL(std::string_view url) {
 }
 
 void MyButton::QuitGame() {
-    if (engine::Engine* e = engine::Engine::Current()) e->NotifyApp("quit");
+    if (engine::Engine* e = engine::Engine::Current()) {
+        e->NotifyApp("quit");  // saves first
+        e->Quit();
+    }
 }
 
 void MyButton::Awake() {

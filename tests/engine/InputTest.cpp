@@ -241,7 +241,7 @@ TEST_F(InputApplyTest, AppNotificationsAndCameraDrag) {
     engine.Step(1.0f / 60.0f);
     EXPECT_THAT(heard, ElementsAre("pause", "resume", "quit"));
     EXPECT_FALSE(engine.Paused());
-    EXPECT_TRUE(engine.QuitRequested());
+    EXPECT_FALSE(engine.QuitRequested()) << "a closing page saves; the program serves on";
 }
 
 TEST_F(InputApplyTest, RayTapReachesTheComponentsOfTheObjectHit) {
