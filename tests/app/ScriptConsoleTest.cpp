@@ -34,7 +34,7 @@ struct ConsoleFixture : ::testing::Test {
         game = std::make_unique<lifesim::Game>(o);
         engine::DataErrors data;
         ASSERT_TRUE(game->LoadContent(data)) << (data.Empty() ? "" : data.Lines().front());
-        ASSERT_TRUE(game->Boot());
+        ASSERT_TRUE(game->Boot("Demo"));
     }
     void TearDown() override {
         game.reset();
