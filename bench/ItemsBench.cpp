@@ -1,0 +1,149 @@
+// The game year of the character core again, now with 40 perishable items counting down in the
+// bag and use intervals running, and the cost of saving and loading the props file.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/BuffController.h"
+#include "core/GameControllers.h"
+#include "core/GameTime.h"
+#include "core/GlobalData.h"
+#include "core/PropertyController.h"
+#include "engine/Engine.h"
+#include "engine/Kvs.h"
+#include "engine/Log.h"
+#include "items/GamePropsController.h"
+#include "items/ItemData.h"
+#include "save/KvsOperation.h"
+
+namespace {
+
+using lifesim::GamePropsController;
+
+const char* const kPerishables[] = {
+    "food_mantou", "food_bread", "food_apple",  "food_yoghurt", "food_bento", "food_noodle",
+    "ing_egg",     "ing_tomato", "ing_greens",  "ing_pork",     "ing_bass",   "ing_potato",
+    "ing_tofu",    "ing_rice",   "food_coffee", "food_milktea", "food_water", "food_friedchicken"};
+const char* const kTimed[] = {"med_throat", "med_stomach", "goods_wetwipes", "goods_handwarmer"};
+
+// A fresh game on a temporary save root: buffs running, 40 perishables and four kinds of
+// items with use intervals in the bag.
+class ItemsBenchGame {
+public:
+    ItemsBenchGame() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "lifesim-items-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) root_ = pattern;
+        engine::KvsStore::SetRoot(root_);
+        engine::Log::SetQuietInfo(true);
+        engine::DataErrors errors;
+        if (!lifesim::GlobalData::ins && !lifesim::GlobalData::LoadAll(kData, errors)) std::abort();
+        if (!lifesim::ItemGlobalData::ins && !lifesim::LoadItemData(kData, errors)) std::abort();
+        engine_ = std::make_unique<engine::Engine>(3);
+        lifesim::KvsOperation::CurrentSaveKey = "133700000000000002";
+        if (!lifesim::CreateGameControllers(*engine_)) std::abort();
+        for (const char* id : {"buff_hot_spring", "buff_cold", "buff_coffee"})
+            lifesim::BuffController::ins->NewBuff(lifesim::GlobalData::ins->FindBuffData(id));
+        for (int i = 0; i < 40; ++i) Buy(kPerishables[i % std::size(kPerishables)], 1);
+        for (const char* id : kTimed) Buy(id, 50);
+    }
+    ~ItemsBenchGame() {
+        lifesim::DestroyGameControllers(*engine_);
+        engine_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    static void Buy(const char* id, int count) {
+        GamePropsController::AddItem(GamePropsController::FindPropData(id), count,
+                                     GamePropsController::defaultPlayerBag.get());
+    }
+
+    // Keeps the character alive, as eating and sleeping would, and replaces spoiled food the
+    // way a player clears the bag and shops again, so 40 perishables keep counting down.
+    void Care() {
+        auto* pc = lifesim::PropertyController::Property;
+        pc->Action->SetBasicValue(100);
+        pc->Sleep->SetBasicValue(-24);
+        pc->Tire->SetBasicValue(-100);
+        pc->Clean->SetBasicValue(30);
+        pc->Mood->SetBasicValue(10);
+        std::vector<std::string> spoiled;
+        auto owned = GamePropsController::allOwnedProps;
+        for (const auto& rec : owned) {
+            if (!rec->Spoiled()) continue;
+            spoiled.push_back(rec->data->ID);
+            rec->SetCount(-1);
+        }
+        for (const auto& id : spoiled) Buy(id.c_str(), 1);
+    }
+
+    // Uses one unit of a kind with a use interval whenever that kind is free again.
+    void UseSomething(int minute) {
+        const char* id = kTimed[static_cast<std::size_t>(minute / 30) % std::size(kTimed)];
+        if (GamePropsController::FindIntervalProp(id)) return;
+        auto rec = GamePropsController::FindPropInPlayerBag(GamePropsController::FindPropData(id));
+        if (!rec) return;
+        rec->UsedAfterBehavior();
+        ++uses;
+        if (rec->Count() < 5) Buy(id, 45);
+    }
+
+    long long uses = 0;
+
+private:
+    static constexpr const char* kData = LIFESIM_SOURCE_DIR "/data";
+    std::filesystem::path root_;
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+// 518,400 minutes, each through SetTime(1), plus the natural drain every 60, as the real-time
+// path does it; an item is used every half hour when its interval allows.
+void BM_GameYearWithItems(benchmark::State& state) {
+    ItemsBenchGame game;
+    auto* clock = lifesim::GameTime::TimeForTheGame;
+    long long intervalMinutes = 0, perishableMinutes = 0;
+    for (auto _ : state) {
+        for (int day = 0; day < 360; ++day) {
+            for (int m = 1; m <= 1440; ++m) {
+                clock->SetTime(1);
+                if (m % 60 == 0) lifesim::PropertyController::PropertyChangeIn60M();
+                if (m % 30 == 0) game.UseSomething(m);
+                intervalMinutes +=
+                    static_cast<long long>(GamePropsController::ins->allUseIntervalProp.size());
+            }
+            game.Care();
+            for (const auto& rec : GamePropsController::allOwnedProps)
+                perishableMinutes += rec->ListensQualityPeriod() ? 1440 : 0;
+        }
+    }
+    double minutes = 518400.0 * static_cast<double>(state.iterations());
+    state.counters["game_minutes_per_s"] = benchmark::Counter(minutes, benchmark::Counter::kIsRate);
+    state.counters["live_perishables"] = static_cast<double>(perishableMinutes) / minutes;
+    state.counters["live_intervals"] = static_cast<double>(intervalMinutes) / minutes;
+    state.counters["uses"] =
+        static_cast<double>(game.uses) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_GameYearWithItems)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The whole props file: 40 perishables, four stacks and a dozen garments written and read back.
+void BM_PropsSaveAndLoad(benchmark::State& state) {
+    ItemsBenchGame game;
+    auto* bag = GamePropsController::defaultPlayerBag.get();
+    for (int i = 0; i < 12; ++i)
+        GamePropsController::AddItem(GamePropsController::FindPropData("cloth_top_shirt"), bag,
+                                     {"mat_sky"});
+    for (auto _ : state) {
+        if (!GamePropsController::ins->Save()) std::abort();
+        GamePropsController::ins->file_PropsController.reset();
+        GamePropsController::ins->InitialAllOwnedProps();
+    }
+    state.counters["records"] = static_cast<double>(GamePropsController::allOwnedProps.size());
+}
+BENCHMARK(BM_PropsSaveAndLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace
