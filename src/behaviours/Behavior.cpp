@@ -16,6 +16,7 @@
 #include "engine/Scenes.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
+#include "ui/BehaviorHooks.h"
 #include "ui/GlobalConfirmCanvas.h"
 #include "ui/PanelMotion.h"
 
@@ -65,7 +66,11 @@ const std::string& ColorOf(const std::string& cls) {
 }  // namespace
 
 void Behavior::Awake() {
-    if (!ins) ins = this;
+    if (!ins) {
+        ins = this;
+        // Interface components that wait for the next confirmed behaviour hear the real hook.
+        BehaviorHooks::Provide(&EventAfterBehavior);
+    }
     escape_ = engine().KeyPressed().Add([this](const std::string& key) {
         if (key != "Escape" || !IsOpen()) return;
         if (propertyInfoPanel && propertyInfoPanel->IsOpen()) {
@@ -84,6 +89,7 @@ void Behavior::Awake() {
 void Behavior::OnDestroy() {
     if (ins == this) {
         ins = nullptr;
+        BehaviorHooks::Provide(nullptr);
         OtherBehavior.Clear();
         EventAfterBehavior.Clear();
     }
@@ -311,7 +317,7 @@ void Behavior::FillRow(engine::GameObject& row, const RowView& v) {
     if (auto* icon = row.Find("Icon")) {
         auto* img = icon->GetComponent<engine::Image>();
         img->SetIcon(v.icon);
-        img->SetColor(v.color);
+        img->SetColor(v.iconColor.empty() ? v.color : v.iconColor);
     }
     if (auto* n = row.Find("Name")) n->GetComponent<engine::Text>()->SetText(v.name);
     if (auto* t = row.Find("Value")) {
@@ -353,6 +359,7 @@ void Behavior::RefreshStep() {
             v.id = rows[i]->GetComponent<engine::Widget>()->Id();
             v.name = rec.dataName;
             v.icon = rec.icon;
+            v.iconColor = rec.iconColor;
             v.hasResult = true;
             v.result = Property::FinalValueFormula(stored, p->extraValue, p->rate);
             v.text = MyMath::SymbolNumber(shown) + "\n<color=#BABABA><size=11>(" +
@@ -377,6 +384,7 @@ void Behavior::RefreshStep() {
             v.id = rows[i]->GetComponent<engine::Widget>()->Id();
             v.name = p->Record().dataName;
             v.icon = p->Record().icon;
+            v.iconColor = p->Record().iconColor;
             v.text = std::string(MyMath::ReturnSymbol(judge.symbol)) + std::to_string(threshold);
             v.colorClass =
                 PropertyController::JudgeIfHaveEnoughValue(p, judge.symbol, threshold, false)
@@ -518,8 +526,8 @@ void Behavior::PlaySceneFlash(const std::string& color) {
 }
 
 Behavior& Behavior::Create(engine::GameObject& canvas) {
+    // Built shown, so that every part wakes now (and is told when it is destroyed), then hidden.
     auto& root = canvas.CreateChild("Behavior");
-    root.SetActive(false);
     auto& card = root.AddComponent<engine::Panel>();
     card.SetStyleClass("card behaviour");
     card.SetAnchor("center");
@@ -578,6 +586,7 @@ Behavior& Behavior::Create(engine::GameObject& canvas) {
     b.closeClick_ = b.closeBtn->onClick.Add([self] { self->Close(); });
     cancel.onClick.AddForever([self] { self->Close(); });
 
+    root.SetActive(false);
     // The info card of a tapped row sits above the panel.
     b.propertyInfoPanel = &PropertyInfoPanel::Create(canvas);
     return b;

@@ -85,6 +85,7 @@ public:
         std::string colorClass;  // good, bad, zero
         std::string color;
         std::string icon;
+        std::string iconColor;
         bool hasResult = false;
         int result = 0;
     };

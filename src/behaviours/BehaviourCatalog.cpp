@@ -70,6 +70,7 @@ bool IsHexColor(const std::string& s, bool withHash) {
 
 void OptColor(engine::JsonReader& r, std::string_view key, std::string& out, bool withHash) {
     std::string v = out;
+    if (!r.Has(key)) return;
     if (r.Opt(key, v)) {
         if (!IsHexColor(v, withHash))
             r.Fail(key, withHash ? "expected a colour \"#rrggbb\"" : "expected six hex digits");
@@ -407,7 +408,6 @@ private:
             if (r.Opt(key, *out) && !(*out >= 0 && *out <= 1)) r.Fail(key, "must be 0 to 1");
         }
         r.Opt("menuTitle", t.menuTitle);
-        r.Opt("offText", t.offText);
         r.Get("noMarketStr", t.noMarketStr);
         r.Finish();
         return true;

@@ -84,7 +84,6 @@ struct TVShowSO {
     std::vector<std::string> HouseDefaultNewsStr;
     float HouseCorrectNewsRate = 0.5f;
     std::string menuTitle = "看电视";
-    std::string offText = "关掉电视";
     // Said when the stock or housing market has nothing to report yet.
     std::string noMarketStr;
 };

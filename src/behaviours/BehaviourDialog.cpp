@@ -29,21 +29,22 @@ bool BehaviourDialog::IsOpen() const {
     return gameObject().ActiveInHierarchy();
 }
 
-bool BehaviourDialog::Run(const std::string& chart, Prepare prepare) {
+bool BehaviourDialog::Run(const std::string& chart, Prepare prepare, std::string title) {
     const BehaviourCatalog* cat = BehaviourCatalog::ins;
     if (!cat || !cat->dialogues.Find(chart)) {
         engine::Log::Error("behaviour dialogue \"" + chart + "\" is not defined");
         return false;
     }
     if (runner_ && runner_->Running()) {
-        pending_.push_back({chart, std::move(prepare)});
+        pending_.push_back({chart, std::move(prepare), std::move(title)});
         return true;
     }
-    return StartNow(chart, prepare);
+    return StartNow({chart, std::move(prepare), std::move(title)});
 }
 
-bool BehaviourDialog::StartNow(const std::string& chart, const Prepare& prepare) {
-    const engine::Flowchart* fc = BehaviourCatalog::ins->dialogues.Find(chart);
+bool BehaviourDialog::StartNow(const Pending& p) {
+    const engine::Flowchart* fc = BehaviourCatalog::ins->dialogues.Find(p.chart);
+    if (!fc) return false;
     if (runner_) retired_.push_back(std::move(runner_));
     subs_.clear();
     runner_ = std::make_unique<engine::DialogueRunner>(*fc, &Operations());
@@ -52,7 +53,12 @@ bool BehaviourDialog::StartNow(const std::string& chart, const Prepare& prepare)
     subs_.push_back(runner_->OnMenu().Add(
         [this](const std::vector<engine::DialogueOption>& o) { ShowMenu(o); }));
     subs_.push_back(runner_->OnEnd().Add([this] { Ended(); }));
-    if (prepare) prepare(*runner_);
+    if (p.prepare) p.prepare(*runner_);
+    if (who) {
+        who->SetText(p.title);
+        who->gameObject().SetActive(!p.title.empty());
+    }
+    if (say) say->SetText("");
     gameObject().SetActive(true);
     if (!runner_->Start()) {
         Ended();
@@ -112,7 +118,7 @@ void BehaviourDialog::Ended() {
     if (!pending_.empty()) {
         Pending p = std::move(pending_.front());
         pending_.erase(pending_.begin());
-        StartNow(p.chart, p.prepare);
+        StartNow(p);
         return;
     }
     gameObject().SetActive(false);

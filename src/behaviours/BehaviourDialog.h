@@ -28,7 +28,8 @@ public:
 
     // Plays a flowchart of the behaviour data by name; `prepare` adjusts the runner (texts,
     // options) before it starts. A dialogue asked for while another plays waits for its end.
-    bool Run(const std::string& chart, Prepare prepare = {});
+    // `title` heads the window until the first line replaces it (a menu opened at once).
+    bool Run(const std::string& chart, Prepare prepare = {}, std::string title = {});
     bool IsOpen() const;
     engine::DialogueRunner* Runner() const { return runner_.get(); }
     void Continue();
@@ -48,8 +49,9 @@ private:
     struct Pending {
         std::string chart;
         Prepare prepare;
+        std::string title;
     };
-    bool StartNow(const std::string& chart, const Prepare& prepare);
+    bool StartNow(const Pending& p);
     void ShowSay(const std::string& speaker, const std::string& text);
     void ShowMenu(const std::vector<engine::DialogueOption>& opts);
     void Ended();

@@ -76,7 +76,8 @@ void TV::Open() {
     if (!BehaviourDialog::ins) CreateBehaviourUi(engine());
     if (!BehaviourDialog::ins) return;
     current = this;
-    BehaviourDialog::ins->Run(mcc_main, [this](engine::DialogueRunner& r) { JudgeChannelTime(r); });
+    BehaviourDialog::ins->Run(
+        mcc_main, [this](engine::DialogueRunner& r) { JudgeChannelTime(r); }, tVShowSO->menuTitle);
 }
 
 std::string TV::GameNews() const {
@@ -116,8 +117,9 @@ std::string TV::HouseNews() const {
 void TV::Say(const std::string& news) {
     if (!BehaviourDialog::ins) return;
     // The news replaces the line of the news flowchart, which is then played.
-    BehaviourDialog::ins->Run(mcc_finalSay,
-                              [news](engine::DialogueRunner& r) { r.SetSayOverride(news); });
+    BehaviourDialog::ins->Run(
+        mcc_finalSay, [news](engine::DialogueRunner& r) { r.SetSayOverride(news); },
+        tVShowSO ? tVShowSO->menuTitle : std::string());
 }
 
 void TV::ShowGame() {

@@ -1,0 +1,228 @@
+// Fixture for the behaviours: a fresh game on a temporary save root with a fixed seed, the real
+// authored data, the interface kit, the game's controllers and the behaviour canvas, optionally in
+// the alley room. Helpers stand the avatar by an object, tap its tip, move the duration bar and
+// confirm through the input queue as a player would. An error line the test did not announce
+// fails it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "behaviours/Behavior.h"
+#include "behaviours/BehaviourCatalog.h"
+#include "behaviours/BehaviourComponents.h"
+#include "behaviours/BehaviourConsole.h"
+#include "behaviours/BehaviourDialog.h"
+#include "behaviours/BehaviourUi.h"
+#include "core/GameControllers.h"
+#include "core/GameTime.h"
+#include "core/GlobalData.h"
+#include "core/PropertyController.h"
+#include "engine/Console.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Kvs.h"
+#include "engine/Log.h"
+#include "engine/Scenes.h"
+#include "save/KvsOperation.h"
+#include "ui/UiKit.h"
+#include "ui/WarningController.h"
+#include "world/PlayerAvatar.h"
+
+namespace behtest {
+
+inline const std::string kDataDir = LIFESIM_SOURCE_DIR "/data";
+inline constexpr const char* kSlot = "133700000000000077";
+
+inline std::string Joined(const engine::DataErrors& errors) {
+    std::string all;
+    for (const auto& l : errors.Lines()) all += l + "\n";
+    return all;
+}
+
+// The real data, loaded once for every test.
+inline void EnsureData() {
+    if (!lifesim::GlobalData::ins) {
+        engine::DataErrors errors;
+        ASSERT_TRUE(lifesim::GlobalData::LoadAll(kDataDir, errors)) << Joined(errors);
+    }
+    if (!lifesim::BehaviourCatalog::ins) {
+        engine::DataErrors errors;
+        ASSERT_TRUE(lifesim::LoadBehaviourData(kDataDir, errors)) << Joined(errors);
+    }
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "lifesim-beh-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    void Write(const std::string& rel, const std::string& text) const {
+        auto p = path / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+    }
+    std::filesystem::path path;
+};
+
+class BehaviourTest : public ::testing::Test {
+protected:
+    // Scene to load, or empty to stay without one.
+    std::string scene_;
+
+    void SetUp() override {
+        EnsureData();
+        ASSERT_FALSE(root_.path.empty());
+        engine::KvsStore::SetRoot(root_.path);
+        previousSink_ = engine::Log::SetSink([this](engine::LogLevel level, std::string_view line) {
+            if (level == engine::LogLevel::Error) errors_.emplace_back(line);
+        });
+        engine_ = std::make_unique<engine::Engine>(7);
+        engine_->scenes().SetContentDir(kDataDir);
+        lifesim::RegisterWorldComponents(engine_->scenes().Registry());
+        lifesim::RegisterBehaviourComponents(engine_->scenes().Registry());
+        lifesim::CreateUiKit(*engine_);
+        lifesim::KvsOperation::CurrentSaveKey = kSlot;
+        ASSERT_TRUE(lifesim::CreateGameControllers(*engine_));
+        lifesim::CreateBehaviourUi(*engine_);
+        lifesim::RegisterBehaviourConsole(console_, *engine_);
+        if (!scene_.empty()) {
+            ASSERT_TRUE(engine_->scenes().Load(scene_));
+            Frames(2);
+        }
+    }
+
+    void TearDown() override {
+        lifesim::DestroyBehaviourUi(*engine_);
+        lifesim::DestroyGameControllers(*engine_);
+        engine_.reset();
+        engine::Log::SetSink(std::move(previousSink_));
+        engine::KvsStore::SetRoot({});
+        lifesim::KvsOperation::CurrentSaveKey.clear();
+        for (const auto& line : errors_) {
+            bool expected = false;
+            for (const auto& e : expectedErrors_)
+                expected = expected || line.find(e) != std::string::npos;
+            EXPECT_TRUE(expected) << "unexpected error line: " << line;
+        }
+    }
+
+    void ExpectErrorLine(std::string part) { expectedErrors_.push_back(std::move(part)); }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine_->Step(1.0f / 60.0f);
+    }
+    lifesim::Property& P(const char* field) {
+        return *lifesim::PropertyController::GetPropertyByField(field);
+    }
+    int Val(const char* field) { return P(field).finalValue; }
+    // Moves the stored part so that the final value becomes `target` (no modifiers in play).
+    void SetVal(const char* field, int target) {
+        lifesim::Property& p = P(field);
+        p.SetBasicValue(target - p.basicValue);
+    }
+    lifesim::GameTime& Clock() { return *lifesim::GameTime::TimeForTheGame; }
+    // Advances the clock to the next hh:mm (at least one minute on).
+    void ClockTo(int hour, int minute) {
+        int now = lifesim::GameTime::AllMinute % 1440;
+        int target = hour * 60 + minute;
+        int d = (target - now + 1440) % 1440;
+        if (d == 0) d = 1440;
+        Clock().SetTime(d);
+    }
+    lifesim::Behavior& Panel() { return *lifesim::Behavior::ins; }
+    const lifesim::BehaviorData* Rec(const char* id) {
+        return lifesim::BehaviourCatalog::ins->Find(id);
+    }
+    // Opens the panel on a record as a world entry does and lets it build its content.
+    void Open(const lifesim::BehaviorData* d, bool confirm = true,
+              const std::vector<lifesim::BehaviorExtraProperty>* extra = nullptr) {
+        Panel().RenewBehaviorDataAndUI(d, confirm, extra);
+        Frames(1);
+        ASSERT_TRUE(Panel().Ready());
+    }
+    void Click(const std::string& id) {
+        engine::InputEvent e;
+        e.type = engine::InputEvent::Type::Click;
+        e.id = id;
+        engine_->Inputs().Push(e);
+        Frames(1);
+    }
+    void Slide(const std::string& id, float v) {
+        engine::InputEvent e;
+        e.type = engine::InputEvent::Type::Slider;
+        e.id = id;
+        e.value = v;
+        engine_->Inputs().Push(e);
+        Frames(1);
+    }
+    // Taps the confirm button; true when the panel closed (the behaviour was applied).
+    bool ConfirmByTap() {
+        Click(Panel().confirmBtn->Id());
+        return !Panel().IsOpen();
+    }
+    void Near(const std::string& name) {
+        std::string problem = lifesim::PutAvatarNear(*engine_, name);
+        ASSERT_TRUE(problem.empty()) << problem;
+    }
+    void Tap(const std::string& name, std::size_t index = 0) {
+        std::string problem;
+        std::string id = lifesim::TipButtonId(*engine_, name, index, problem);
+        ASSERT_FALSE(id.empty()) << problem;
+        Click(id);
+        Frames(1);
+    }
+    std::vector<std::string> Warnings() const {
+        std::vector<std::string> out;
+        for (const auto& m : lifesim::WarningController::Recent())
+            if (m.style == lifesim::MessageStyle::Warn) out.push_back(m.text);
+        return out;
+    }
+    engine::Json Console(const std::string& line) {
+        auto r = console_.Run(line);
+        EXPECT_TRUE(r.error.empty()) << line << ": " << r.error;
+        return r.answer.value_or(engine::Json());
+    }
+
+    TempDir root_;
+    std::unique_ptr<engine::Engine> engine_;
+    engine::ConsoleCommands console_;
+    std::vector<std::string> errors_;
+    std::vector<std::string> expectedErrors_;
+    engine::Log::Sink previousSink_;
+};
+
+// The same fixture in the alley room.
+class HomeTest : public BehaviourTest {
+protected:
+    void SetUp() override {
+        scene_ = "Home_Small";
+        BehaviourTest::SetUp();
+    }
+};
+
+// A record made in a test, with its property links resolved.
+inline std::unique_ptr<lifesim::BehaviorData> MakeRecord(const std::string& json) {
+    auto rec = std::make_unique<lifesim::BehaviorData>();
+    engine::DataErrors errors;
+    bool ok = lifesim::ReadBehaviourRecord(engine::Json::parse(json), "test", "rec", errors, *rec);
+    lifesim::CheckBehaviourRecord(*lifesim::GlobalData::ins,
+                                  lifesim::BehaviourCatalog::ins->panel.barSteps, *rec, "test",
+                                  "rec", errors);
+    EXPECT_TRUE(ok && errors.Empty()) << Joined(errors);
+    return rec;
+}
+
+}  // namespace behtest

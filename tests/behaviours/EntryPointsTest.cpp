@@ -1,0 +1,307 @@
+// World entry points: proximity tips counted per collider, objects bound to hours, weather and
+// chance, minimap markers, the computer's software by machine type, the café seat's charges,
+// learning videos and the home's cleaning entry.
+#include "BehaviourTestSupport.h"
+#include "behaviours/BehaviorGo.h"
+#include "behaviours/Computer.h"
+#include "engine/Physics.h"
+
+namespace behtest {
+namespace {
+
+using namespace lifesim;
+
+class EntryTest : public BehaviourTest {
+protected:
+    // An object with a 2 m trigger cube at `pos` offering the shower.
+    engine::GameObject& TipObject(const char* name, glm::vec3 pos) {
+        auto& obj = engine_->Create(name);
+        obj.SetLocalPosition(pos);
+        auto& trigger = obj.AddComponent<engine::Collider>();
+        trigger.isTrigger = true;
+        trigger.size = glm::vec3(2.0f);
+        auto& go = obj.AddComponent<BehaviorGo>();
+        go.data = Rec("beh_shower");
+        obj.AddComponent<GOWithTip>();
+        return obj;
+    }
+    // A body of the avatar: a solid collider on an object tagged "Player".
+    engine::GameObject& Body(const char* name, glm::vec3 pos) {
+        auto& obj = engine_->Create(name);
+        obj.AddTag("Player");
+        obj.SetLocalPosition(pos);
+        obj.AddComponent<engine::Collider>().size = glm::vec3(0.3f);
+        return obj;
+    }
+};
+
+TEST_F(EntryTest, ATipStaysUsableUntilEveryAvatarColliderHasLeft) {
+    auto& obj = TipObject("Box", {0, 1, 0});
+    auto& tip = *obj.GetComponent<GOWithTip>();
+    auto& a = Body("BodyA", {20, 1, 0});
+    auto& b = Body("BodyB", {20, 1, 3});
+    Frames(3);
+    ASSERT_NE(tip.tip(), nullptr);
+    EXPECT_FALSE(tip.Usable());
+    EXPECT_EQ(tip.tip()->GetComponent<engine::Widget>()->StyleClass(), "tip faded");
+    EXPECT_FALSE(tip.Tap());  // a faded tip takes no taps
+    EXPECT_FALSE(Panel().IsOpen());
+
+    struct Move {
+        engine::GameObject* body;
+        glm::vec3 to;
+        int count;
+        bool usable;
+    };
+    const Move moves[] = {{&a, {0.3f, 1, 0}, 1, true},
+                          {&b, {-0.3f, 1, 0}, 2, true},
+                          {&a, {20, 1, 0}, 1, true},
+                          {&b, {20, 1, 3}, 0, false}};
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.body->Name() + " -> count " + std::to_string(m.count));
+        m.body->SetLocalPosition(m.to);
+        Frames(3);
+        EXPECT_EQ(tip.triggerCol, m.count);
+        EXPECT_EQ(tip.Usable(), m.usable);
+    }
+}
+
+TEST_F(EntryTest, DecorationResetsTheCountWhichNeverGoesBelowZero) {
+    auto& obj = TipObject("Box", {0, 1, 0});
+    auto& tip = *obj.GetComponent<GOWithTip>();
+    auto& a = Body("BodyA", {0, 1, 0});
+    Frames(3);
+    ASSERT_TRUE(tip.Usable());
+    tip.Decorate();
+    EXPECT_EQ(tip.triggerCol, 0);
+    a.SetLocalPosition({20, 1, 0});
+    Frames(3);
+    EXPECT_EQ(tip.triggerCol, 0);
+    EXPECT_FALSE(tip.Usable());  // walking out leaves no usable tip behind
+    a.SetLocalPosition({0, 1, 0});
+    Frames(3);
+    EXPECT_EQ(tip.triggerCol, 1);
+    EXPECT_TRUE(tip.Usable());
+    EXPECT_TRUE(tip.Tap());
+    Frames(1);
+    EXPECT_TRUE(Panel().IsOpen());
+    EXPECT_EQ(Panel().data->ID, "beh_shower");
+}
+
+TEST_F(EntryTest, AnEntryWithoutARecordDoesNothing) {
+    auto& obj = engine_->Create("Empty");
+    auto& go = obj.AddComponent<BehaviorGo>();
+    int opened = 0;
+    go.OpenBehavior.AddForever([&] { ++opened; });
+    go.Open();
+    Frames(2);
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(Panel().IsOpen());
+
+    // With a record, the opener's event comes first, then the panel.
+    go.data = Rec("beh_meditate");
+    go.Open();
+    Frames(1);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(Panel().IsOpen());
+}
+
+TEST_F(EntryTest, ObjectsFollowTheirHoursAndTheRain) {
+    bool rain = false;
+    GOShowController::IsRainToday = [&] { return rain; };
+    auto make = [&](const char* name, bool inRain) -> engine::GameObject& {
+        auto& o = engine_->Create(name);
+        auto& g = o.AddComponent<GOShowByTime>();
+        for (int d = 0; d < 7; ++d) g.ShowDuring.DayAt(d).sceneOpenHour = {{7, 17}};
+        g.IfShowInRain = inRain;
+        return o;
+    };
+    auto& dry = make("Sunbeam", false);
+    auto& any = make("Awning", true);
+    engine_->Create("Control").AddComponent<GOShowController>();
+    Frames(2);
+    struct Case {
+        int hour;
+        bool raining;
+        bool dryShown, anyShown;
+    };
+    const Case cases[] = {{9, false, true, true},
+                          {10, true, false, true},
+                          {11, false, true, true},
+                          {18, false, false, false},
+                          {6, true, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hour);
+        rain = c.raining;
+        ClockTo(c.hour, 0);  // the controller re-checks after every clock advance
+        EXPECT_EQ(dry.ActiveSelf(), c.dryShown);
+        EXPECT_EQ(any.ActiveSelf(), c.anyShown);
+    }
+    GOShowController::IsRainToday = nullptr;
+}
+
+TEST_F(EntryTest, ChancePresence) {
+    int stayed100 = 0, stayed0 = 0;
+    for (int i = 0; i < 20; ++i) {
+        auto& a = engine_->Create("Always" + std::to_string(i));
+        a.AddComponent<GoShowRandom>().RandomValue = 100;
+        auto& n = engine_->Create("Never" + std::to_string(i));
+        n.AddComponent<GoShowRandom>().RandomValue = 0;
+        Frames(1);
+        stayed100 += a.ActiveSelf();
+        stayed0 += n.ActiveSelf();
+    }
+    EXPECT_EQ(stayed100, 20);
+    EXPECT_EQ(stayed0, 0);
+}
+
+TEST_F(EntryTest, MinimapMarkersOnlyInCityScenes) {
+    auto& shop = engine_->Create("Shop");
+    shop.SetLocalPosition({46, 0, 36});
+    shop.AddComponent<GoTip>().iconIMG = "bag";
+    Frames(3);
+    EXPECT_TRUE(GoTip::Markers().empty());
+
+    GoTip::IsCityScene = [] { return true; };
+    auto& bank = engine_->Create("Bank");
+    bank.SetLocalPosition({44, 0, 44});
+    bank.AddComponent<GoTip>().iconIMG = "coin";
+    Frames(1);
+    EXPECT_TRUE(GoTip::Markers().empty());  // made one frame after it starts
+    Frames(2);
+    ASSERT_EQ(GoTip::Markers().size(), 1u);
+    const auto& m = GoTip::Markers()[0];
+    EXPECT_EQ(m.iconIMG, "coin");
+    EXPECT_EQ(m.pos, glm::vec3(44, 0, 44));
+    GoTip::MiniMapZoom.Raise(40.0f);
+    GoTip::MiniMapRotate.Raise(30.0f);
+    EXPECT_FLOAT_EQ(GoTip::Markers()[0].size, 10.0f);
+    EXPECT_FLOAT_EQ(GoTip::Markers()[0].heading, 30.0f);
+    bank.Destroy();
+    Frames(1);
+    EXPECT_TRUE(GoTip::Markers().empty());
+    GoTip::IsCityScene = nullptr;
+}
+
+TEST_F(EntryTest, SoftwareShowsWhereTheMachineFitsItsFlags) {
+    struct Case {
+        int flags;
+        ComputerType machine;
+        bool shown;
+    };
+    const Case cases[] = {{6, ComputerType::初级电脑, false}, {6, ComputerType::中级电脑, true},
+                          {6, ComputerType::高级电脑, true},  {6, ComputerType::none, true},
+                          {1, ComputerType::中级电脑, false}, {7, ComputerType::初级电脑, true},
+                          {0, ComputerType::none, true},      {0, ComputerType::初级电脑, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flags << " on " << ComputerFlags(c.machine));
+        EXPECT_EQ(ComputerSoftware::RunsOn(c.flags, c.machine), c.shown);
+    }
+    auto& pc = Computer::Ensure(*engine_);
+    auto shown = [&](const char* id) {
+        return engine_->FindWidget(std::string("BehaviourCanvas/Computer/Desktop/") + id)
+            ->gameObject()
+            .ActiveSelf();
+    };
+    pc.Open(ComputerType::初级电脑);
+    EXPECT_FALSE(shown("sw_live"));
+    EXPECT_TRUE(shown("sw_videos"));
+    pc.Close();
+    pc.Open(ComputerType::高级电脑);
+    EXPECT_TRUE(shown("sw_live"));
+    EXPECT_EQ(pc.TimeT->Text(), "1月1日 星期一  08:00");
+    Clock().SetTime(75);
+    EXPECT_EQ(pc.TimeT->Text(), "1月1日 星期一  09:15");
+    std::vector<std::string> order;
+    pc.CloseEvent.AddForever([&] { order.push_back("CloseEvent"); });
+    pc.CloseAction.Listeners().AddForever([&] { order.push_back("CloseAction"); });
+    pc.Close();
+    EXPECT_EQ(order, (std::vector<std::string>{"CloseEvent", "CloseAction"}));
+    EXPECT_FALSE(pc.IsOpen());
+}
+
+TEST_F(EntryTest, TheCafeSeatChargesEachQuarterHourUntilTheMoneyRunsOut) {
+    auto& seat = engine_->Create("Seat");
+    seat.AddComponent<ComputerBehavior>().Type = ComputerType::中级电脑;
+    auto& bar = seat.AddComponent<NetBarComputer>();
+    Frames(2);
+    SetVal("Money", 3);
+    bar.OpenComputer();
+    ASSERT_TRUE(Computer::ins->IsOpen());
+    EXPECT_EQ(Val("Money"), 2);
+    EXPECT_EQ(bar.costPriceThisTime, 1);
+    struct Step {
+        int minutes;
+        int money, cost;
+        bool open;
+    };
+    const Step steps[] = {{14, 2, 1, true}, {1, 1, 2, true}, {15, 0, 3, true}, {15, 0, 4, false}};
+    const auto warnings = Warnings().size();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.cost);
+        Clock().SetTime(s.minutes);
+        EXPECT_EQ(Val("Money"), s.money);
+        EXPECT_EQ(bar.costPriceThisTime, s.cost);
+        EXPECT_EQ(Computer::ins->IsOpen(), s.open);
+    }
+    ASSERT_EQ(Warnings().size(), warnings + 1);
+    EXPECT_EQ(Warnings().back(), "需要金钱≥1\n当前值：0");
+    EXPECT_FALSE(bar.Visiting());
+    EXPECT_EQ(bar.InfoText(), "累计使用时长：45分   累计消费金额：4");
+    // The visit is over: later minutes cost nothing.
+    Clock().SetTime(60);
+    EXPECT_EQ(bar.costPriceThisTime, 4);
+}
+
+TEST_F(EntryTest, ALongAdvanceAtTheCafeChargesEveryWholeQuarter) {
+    auto& seat = engine_->Create("Seat");
+    auto& bar = seat.AddComponent<NetBarComputer>();
+    bar.pricePerTime = 2;
+    Frames(2);
+    SetVal("Money", 20);
+    bar.OpenComputer();
+    Clock().SetTime(40);  // two quarters and 10 minutes over
+    EXPECT_EQ(bar.costPriceThisTime, 1 + 4);
+    EXPECT_EQ(Val("Money"), 20 - 5);
+    EXPECT_EQ(bar.timer, 10);
+    EXPECT_EQ(engine_->FindWidget("BehaviourCanvas/NetBar/Info")->Text(),
+              "累计使用时长：40分   累计消费金额：5");
+    Click("BehaviourCanvas/NetBar/Leave");
+    EXPECT_FALSE(bar.Visiting());
+    EXPECT_FALSE(engine_->FindWidget("BehaviourCanvas/NetBar")->gameObject().ActiveSelf());
+
+    // With no money at all the seat refuses before anything opens.
+    SetVal("Money", 0);
+    bar.OpenComputer();
+    EXPECT_FALSE(Computer::ins->IsOpen());
+    EXPECT_EQ(Warnings().back(), "需要金钱：1\n当前值：0");
+}
+
+TEST_F(EntryTest, ALearningVideoTeachesOnce) {
+    auto& pc = Computer::Ensure(*engine_);
+    pc.Open(ComputerType::初级电脑);
+    Click("BehaviourCanvas/Computer/Desktop/sw_videos");
+    ASSERT_TRUE(pc.videoWindow->ActiveSelf());
+    auto* entry = engine_->FindWidget("BehaviourCanvas/Computer/Videos/List/Video0");
+    ASSERT_NE(entry, nullptr);
+    auto* video = entry->gameObject().GetComponent<BuildInVideo>();
+    EXPECT_EQ(video->NameText->Text(), "《颠勺的秘密》");
+    EXPECT_EQ(video->TimeText->Text(), "20分");
+    EXPECT_FALSE(video->ifWatched);
+    const int cook = Val("Cook");
+    Click(entry->Id());
+    Frames(1);
+    ASSERT_TRUE(Panel().IsOpen());
+    EXPECT_EQ(Panel().data->ID, "vid_cook");
+    ASSERT_TRUE(ConfirmByTap());
+    EXPECT_TRUE(video->ifWatched);
+    EXPECT_EQ(Val("Cook"), cook + 4);
+    Frames(20);
+    Click(entry->Id());
+    Frames(1);
+    EXPECT_FALSE(Panel().IsOpen());
+    EXPECT_EQ(Warnings().back(), "该视频无法继续提供知识。");
+}
+
+}  // namespace
+}  // namespace behtest
