@@ -18,6 +18,7 @@
 #include "core/GameControllers.h"
 #include "core/GlobalData.h"
 #include "engine/Ui.h"
+#include "items/GamePropsController.h"
 #include "items/ItemData.h"
 #include "save/KvsOperation.h"
 #include "ui/BehaviorHooks.h"
@@ -48,6 +49,14 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     RegisterCoreConsole(console_, *engine_);
     RegisterBehaviourConsole(console_, *engine_);
     RegisterItemConsole(console_, *engine_);
+    // A new game also gets its starting items.
+    if (auto startNew = console_.Find("game.new")) {
+        console_.Register("game.new", "game.new", [startNew](const std::vector<std::string>& args) {
+            engine::ConsoleResult r = startNew(args);
+            if (r.error.empty()) GiveStartingItems();
+            return r;
+        });
+    }
     console_.Register("scene.load", "scene.load NAME", [this](const std::vector<std::string>& args) {
         if (args.size() != 1) return engine::ConsoleResult::Error("scene.load takes a scene name");
         if (!engine_->scenes().HasScene(args[0]))
@@ -99,7 +108,15 @@ bool Game::StartOrContinue() {
     KvsOperation::CurrentSaveKey = latest.empty() ? KvsOperation::NewSaveKey() : latest;
     engine::Log::Info((latest.empty() ? "new game in slot " : "continuing slot ") +
                       KvsOperation::CurrentSaveKey);
-    return CreateGameControllers(*engine_);
+    if (!CreateGameControllers(*engine_)) return false;
+    if (latest.empty()) GiveStartingItems();
+    return true;
+}
+
+void Game::GiveStartingItems() {
+    if (!GamePropsController::ins) return;
+    GamePropsController::GiveNewGameProps(PlayerCloth::clothSave ? PlayerCloth::clothSave->gender
+                                                                      : PlayerGender::boy);
 }
 
 bool Game::SaveGame() {

@@ -34,6 +34,8 @@ public:
     bool StartOrContinue();
     // The whole-game save of every controller that exists; false when a file failed.
     static bool SaveGame();
+    // What a new game starts with: the gender's outfit, worn, and a few goods.
+    static void GiveStartingItems();
     // Saves what the running game holds and tears it down (the program is closing).
     void Shutdown();
 

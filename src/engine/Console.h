@@ -28,6 +28,11 @@ public:
     // Splits a line into words ("..." keeps spaces; \" and \\ escape inside quotes).
     static bool Split(const std::string& line, std::vector<std::string>& words, std::string& problem);
     ConsoleResult Run(const std::string& line) const;
+    // The handler of a command, to wrap it; empty when there is none.
+    ConsoleHandler Find(const std::string& name) const {
+        auto it = commands_.find(name);
+        return it == commands_.end() ? ConsoleHandler() : it->second.handler;
+    }
     std::vector<std::string> Usages() const;
 
 private:
