@@ -179,7 +179,7 @@ engine::Co Behavior::Build(bool ifShowConfirmBtn) {
     // Only food opened for real is scaled; a preview without the confirm button shows 100%.
     if (ifShowConfirmBtn) {
         dataProfit_property = dataProfit_ill = ProfitFactor(*data);
-        if (profitArea) profitArea->SetActive(data->behaviorType == BehaviorDataType::食物);
+        if (profitArea) profitArea->SetActive(true);
         if (profitText_property) profitText_property->SetText(ProfitText(dataProfit_property));
         if (profitText_ill) profitText_ill->SetText(ProfitText(dataProfit_ill));
     } else {
@@ -542,7 +542,7 @@ Behavior& Behavior::Create(engine::GameObject& canvas) {
     b.closeBtn->SetText("关闭");
 
     b.profitArea = &AddPanel(root, "Profit", "row", "small");
-    AddText(*b.profitArea, "Label", "small").SetText("便秘影响进食收益");
+    AddText(*b.profitArea, "Label", "small").SetText("收益系数");
     b.profitText_property = &AddText(*b.profitArea, "profitText_property");
     b.profitText_ill = &AddText(*b.profitArea, "profitText_ill");
 

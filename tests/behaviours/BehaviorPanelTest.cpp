@@ -91,7 +91,8 @@ TEST_F(PanelTest, ANegativeCurveValueBecomesZeroAndOtherOpeningsStayAtOne) {
     Frames(20);
     Open(Rec("beh_shower"));
     EXPECT_DOUBLE_EQ(Panel().dataProfit_property, 1.0);
-    EXPECT_FALSE(Panel().profitArea->ActiveSelf());
+    EXPECT_TRUE(Panel().profitArea->ActiveSelf());
+    EXPECT_EQ(Panel().profitText_property->Text(), "100%");
 }
 
 TEST_F(PanelTest, ThePreviewedResultIsTheResult) {
