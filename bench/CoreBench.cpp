@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "behaviours/BehaviourCatalog.h"
 #include "core/BuffController.h"
 #include "core/GameControllers.h"
 #include "core/GameTime.h"
@@ -14,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
+#include "items/ItemData.h"
 #include "save/KvsOperation.h"
 
 namespace {
@@ -27,10 +29,12 @@ public:
         if (::mkdtemp(pattern.data())) root_ = pattern;
         engine::KvsStore::SetRoot(root_);
         engine::Log::SetQuietInfo(true);
-        if (!lifesim::GlobalData::ins) {
-            engine::DataErrors errors;
-            if (!lifesim::GlobalData::LoadAll(LIFESIM_SOURCE_DIR "/data", errors)) std::abort();
-        }
+        const std::string data = LIFESIM_SOURCE_DIR "/data";
+        engine::DataErrors errors;
+        if (!lifesim::GlobalData::ins) lifesim::GlobalData::LoadAll(data, errors);
+        if (!lifesim::BehaviourCatalog::ins) lifesim::LoadBehaviourData(data, errors);
+        if (!lifesim::ItemGlobalData::ins) lifesim::LoadItemData(data, errors);
+        if (!errors.Empty()) std::abort();
         engine_ = std::make_unique<engine::Engine>(3);
         lifesim::KvsOperation::CurrentSaveKey = "133700000000000001";
         if (!lifesim::CreateGameControllers(*engine_)) std::abort();

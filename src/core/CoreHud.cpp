@@ -129,12 +129,15 @@ engine::GameObject& CreateCoreHud(engine::Engine& engine) {
     close.SetIcon("close");
     close.onClick.AddForever([&status] { status.Close(); });
 
-    AddText(statusObj, "PropsTitle", "属性", "small");
-    auto& props = statusObj.CreateChild("Props");
-    props.AddComponent<engine::ScrollList>().SetLayout("grid 4");
-    AddText(statusObj, "IllsTitle", "健康", "small");
-    auto& ills = statusObj.CreateChild("Ills");
-    ills.AddComponent<engine::ScrollList>().SetLayout("grid 5");
+    // One scrolling body, so a short phone screen scrolls through both groups.
+    auto& body = statusObj.CreateChild("Body");
+    body.AddComponent<engine::ScrollList>().SetLayout("column");
+    AddText(body, "PropsTitle", "属性", "small");
+    auto& props = body.CreateChild("Props");
+    props.AddComponent<engine::Panel>().SetLayout("grid 4");
+    AddText(body, "IllsTitle", "健康", "small");
+    auto& ills = body.CreateChild("Ills");
+    ills.AddComponent<engine::Panel>().SetLayout("grid 4");
     if (pc) {
         for (auto& p : pc->AllProperty)
             AddRow(p->Record().pType == PropertyTypeEnum::疾病 ? ills : props, *p);

@@ -47,7 +47,7 @@ TEST_F(CoreHud, StatusScreenListsEveryValueAndStopsTheClock) {
     int rows = 0;
     for (auto& p : PC().AllProperty) {
         std::string group =
-            p->Record().pType == lifesim::PropertyTypeEnum::疾病 ? "Ills/" : "Props/";
+            p->Record().pType == lifesim::PropertyTypeEnum::疾病 ? "Body/Ills/" : "Body/Props/";
         std::string row = "HudCanvas/Status/" + group + p->ID();
         EXPECT_EQ(W(row + "/Name").Text(), p->Record().dataName);
         EXPECT_EQ(W(row + "/Value").Text(), std::to_string(p->finalValue));
@@ -60,14 +60,14 @@ TEST_F(CoreHud, StatusScreenListsEveryValueAndStopsTheClock) {
     EXPECT_EQ(lifesim::GameTime::AllMinute, 480);  // a full-screen panel stops the clock
 
     // Caution colour follows the value while shown.
-    const std::string clean = "HudCanvas/Status/Props/Clean/Value";
+    const std::string clean = "HudCanvas/Status/Body/Props/Clean/Value";
     EXPECT_EQ(W(clean).Color(), lifesim::GlobalData::ins->normalTextColor);
     P("Clean").SetBasicValue(-60);
     EXPECT_EQ(W(clean).Text(), "20");
     EXPECT_EQ(W(clean).Color(), lifesim::GlobalData::ins->cautionTextColor);
 
     // A tap on a row shows its name and description.
-    Click("HudCanvas/Status/Ills/depression");
+    Click("HudCanvas/Status/Body/Ills/depression");
     ASSERT_TRUE(Shown("HudCanvas/PropertyInfo"));
     EXPECT_EQ(W("HudCanvas/PropertyInfo/Title").Text(), "抑郁");
     EXPECT_EQ(W("HudCanvas/PropertyInfo/Body").Text(), Rec("depression")->intro);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours/BehaviourCatalog.h"
 #include "core/BuffController.h"
 #include "core/GameControllers.h"
 #include "core/GameTime.h"
@@ -21,6 +22,7 @@
 #include "engine/Engine.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
+#include "items/ItemData.h"
 #include "save/KvsOperation.h"
 #include "ui/UiKit.h"
 #include "ui/WarningController.h"
@@ -30,14 +32,16 @@ namespace coretest {
 inline const std::string kDataDir = LIFESIM_SOURCE_DIR "/data";
 inline constexpr const char* kSlot = "133700000000000000";
 
-// The real data, loaded once for every test.
+// The real data, loaded once for every test: the game's controllers include the items', which
+// need their records (and the behaviours they refer to) as the program loads them.
 inline void EnsureGlobalData() {
-    if (lifesim::GlobalData::ins) return;
     engine::DataErrors errors;
-    bool ok = lifesim::GlobalData::LoadAll(kDataDir, errors);
+    if (!lifesim::GlobalData::ins) lifesim::GlobalData::LoadAll(kDataDir, errors);
+    if (!lifesim::BehaviourCatalog::ins) lifesim::LoadBehaviourData(kDataDir, errors);
+    if (!lifesim::ItemGlobalData::ins) lifesim::LoadItemData(kDataDir, errors);
     std::string all;
     for (const auto& l : errors.Lines()) all += l + "\n";
-    ASSERT_TRUE(ok) << all;
+    ASSERT_TRUE(errors.Empty()) << all;
 }
 
 class TempRoot {
