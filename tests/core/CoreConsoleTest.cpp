@@ -1,6 +1,9 @@
 // The character core's console commands, as a tester's script uses them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "CoreTestSupport.h"
 #include "core/CoreConsole.h"
 #include "engine/Console.h"
@@ -89,6 +92,18 @@ TEST_F(CoreConsole, BuffsSaveAndReload) {
     EXPECT_EQ(Run("prop Money")["final"], 600);
     Fails("game.load ../escape");
     Fails("game.load 1");
+}
+
+TEST_F(CoreConsole, AFailedSaveIsNeverReportedAsDone) {
+    ExpectErrorLine("");  // the store's own lines about the failed writes
+    std::string key = Run("game.new")["slot"];
+    // A plain file where the slot's folder should be: no file of the slot can be written.
+    std::filesystem::create_directories(root_.path / "rootSave");
+    std::ofstream(root_.path / "rootSave" / key) << "in the way";
+    Run("prop.add Money 10");
+    EXPECT_FALSE(lifesim::SaveGameControllers());
+    Fails("save");
+    EXPECT_FALSE(errors_.empty());
 }
 
 }  // namespace
