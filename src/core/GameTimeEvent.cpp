@@ -11,14 +11,25 @@ void GameTimeEvent::Start() {
     StartCoroutine(Begin());
 }
 
+void GameTimeEvent::OnEnable() {
+    if (!begun_) return;
+    Judge();
+    Listen();
+}
+
 void GameTimeEvent::OnDisable() {
     hourly_.Reset();
 }
 
+void GameTimeEvent::Listen() {
+    hourly_ = GameTime::Event1For60m.Add([this] { Judge(); });
+}
+
 engine::Co GameTimeEvent::Begin() {
     if (StartDelay > 0) co_await engine::Seconds{StartDelay};
+    begun_ = true;
     Judge();
-    hourly_ = GameTime::Event1For60m.Add([this] { Judge(); });
+    Listen();
 }
 
 void GameTimeEvent::Judge() {

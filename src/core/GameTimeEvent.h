@@ -25,12 +25,17 @@ public:
     bool Listening() const { return hourly_.Active(); }
 
     void Start() override;
+    // Shown again after its start: look at the hour now and follow the clock again.
+    void OnEnable() override;
     void OnDisable() override;
 
 private:
     engine::Co Begin();
 
+    void Listen();
+
     engine::Subscription hourly_;
+    bool begun_ = false;
 };
 
 // Builds a TEvent from authored data: {"show": ["child/path"], "hide": ["child/path"]}, paths

@@ -306,6 +306,13 @@ TEST_F(CoreTest, HourEventsTakeTheFirstMatchOnly) {
     EXPECT_EQ(ran, std::vector<std::string>{"night"});
     Clock().SetTime(5 * 60);  // 01:02
     EXPECT_EQ(ran, (std::vector<std::string>{"night", "night"}));
+    obj.SetActive(false);
+    Clock().SetTime(60);
+    EXPECT_EQ(ran.size(), 2u);  // hidden: not listening
+    obj.SetActive(true);        // shown again: judged at once, then every hour
+    EXPECT_EQ(ran.size(), 3u);
+    Clock().SetTime(60);
+    EXPECT_EQ(ran.size(), 4u);
 }
 
 TEST_F(CoreTest, HourEventFailuresAreSwallowed) {
