@@ -47,7 +47,7 @@ let server = null;
 let serverLog = '';
 
 async function startServer(port, dataDir) {
-  const proc = spawn(bin, ['--port', String(port), '--data-dir', dataDir, '--content', content, '--client', client], {
+  const proc = spawn(bin, ['--port', String(port), '--data-dir', dataDir, '--content', content, '--client', client, '--scene', 'Demo'], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   server = proc;
