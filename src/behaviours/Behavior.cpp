@@ -537,14 +537,14 @@ Behavior& Behavior::Create(engine::GameObject& canvas) {
 
     auto& header = AddPanel(root, "Header", "row");
     b.nameText = &AddText(header, "Name", "title");
-    b.closeBtn = &header.CreateChild("Close").AddComponent<engine::Button>();
-    b.closeBtn->SetIcon("close");
-    b.closeBtn->SetText("关闭");
 
-    b.profitArea = &AddPanel(root, "Profit", "row", "small");
+    b.profitArea = &AddPanel(header, "Profit", "row", "small");
     AddText(*b.profitArea, "Label", "small").SetText("收益系数");
     b.profitText_property = &AddText(*b.profitArea, "profitText_property");
     b.profitText_ill = &AddText(*b.profitArea, "profitText_ill");
+    b.closeBtn = &header.CreateChild("Close").AddComponent<engine::Button>();
+    b.closeBtn->SetIcon("close");
+    b.closeBtn->SetText("关闭");
 
     struct Box {
         const char* name;
@@ -556,19 +556,20 @@ Behavior& Behavior::Create(engine::GameObject& canvas) {
                            Box{"ConditionContent", "需要满足", &b.ConditionContent},
                            Box{"extraContent", "额外收获", &b.extraContent}}) {
         AddText(root, (std::string(box.name) + "Title").c_str(), "small").SetText(box.title);
-        *box.out = &AddPanel(root, box.name, "grid 4");
+        *box.out = &AddPanel(root, box.name, "grid 5");
     }
 
-    auto& hours = AddPanel(root, "Hours", "row", "small");
+    auto& hours = AddPanel(root, "Hours", "row");
     hours.CreateChild("Icon").AddComponent<engine::Image>().SetIcon("clock");
     AddText(hours, "Label", "small").SetText("可进行时段");
     b.NeedTimeText = &AddText(hours, "NeedTimeText", "small");
-    b.TimeText = &AddText(root, "TimeText");
+    b.TimeText = &AddText(hours, "TimeText");
 
     b.ScrollChooseArea = &AddPanel(root, "ScrollChooseArea", "column");
     b.scrollbar = &b.ScrollChooseArea->CreateChild("scrollbar").AddComponent<engine::Slider>();
     b.scrollbar->SetRange(0, static_cast<float>(b.BarSteps() - 1), true);
-    b.stepMarks = &AddPanel(*b.ScrollChooseArea, "Marks", "row", "small");
+    b.stepMarks = &AddPanel(*b.ScrollChooseArea, "Marks",
+                            ("grid " + std::to_string(b.BarSteps())).c_str(), "small");
 
     auto& buttons = AddPanel(root, "Buttons", "row");
     auto& cancel = buttons.CreateChild("Cancel").AddComponent<engine::Button>();

@@ -133,9 +133,14 @@ void GOWithTip::SetUsable(bool usable) {
     if (!group) return;
     // Faded: a third of the opacity, and it takes no taps.
     if (auto* p = group->GetComponent<engine::Panel>())
-        p->SetStyleClass(usable ? "tip" : "tip faded");
-    for (auto& ch : group->Children())
-        if (auto* b = ch->GetComponent<engine::Button>()) b->SetInteractable(usable);
+        p->SetStyleClass(usable ? "beh-tip" : "beh-tip faded");
+    for (auto& ch : group->Children()) {
+        if (auto* b = ch->GetComponent<engine::Button>()) {
+            b->SetInteractable(usable);
+            // A lit tip stands out; faded ones stay small at the edge of the view.
+            b->SetStyleClass(usable ? "primary" : "small");
+        }
+    }
 }
 
 void GOWithTip::Start() {

@@ -43,7 +43,7 @@ TEST_F(EntryTest, ATipStaysUsableUntilEveryAvatarColliderHasLeft) {
     Frames(3);
     ASSERT_NE(tip.tip(), nullptr);
     EXPECT_FALSE(tip.Usable());
-    EXPECT_EQ(tip.tip()->GetComponent<engine::Widget>()->StyleClass(), "tip faded");
+    EXPECT_EQ(tip.tip()->GetComponent<engine::Widget>()->StyleClass(), "beh-tip faded");
     EXPECT_FALSE(tip.Tap());  // a faded tip takes no taps
     EXPECT_FALSE(Panel().IsOpen());
 
