@@ -6,6 +6,7 @@
 #include "behaviours/BehaviourUi.h"
 #include "core/GameTime.h"
 #include "core/PropertyController.h"
+#include "core/TimeStopIcon.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
@@ -171,6 +172,9 @@ Computer& Computer::Create(engine::GameObject& canvas) {
     c.videoWindow->SetActive(false);
 
     root.SetActive(false);
+    // A full-screen panel stops the clock while shown; added once hidden, so that building the
+    // screen counts nothing.
+    root.AddComponent<TimeStopIcon>();
     return c;
 }
 

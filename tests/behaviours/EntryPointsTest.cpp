@@ -209,6 +209,7 @@ TEST_F(EntryTest, SoftwareShowsWhereTheMachineFitsItsFlags) {
     pc.Close();
     pc.Open(ComputerType::高级电脑);
     EXPECT_TRUE(shown("sw_live"));
+    EXPECT_FALSE(Clock().ifRunTime);  // a full-screen panel stops the clock
     EXPECT_EQ(pc.TimeT->Text(), "1月1日 星期一  08:00");
     Clock().SetTime(75);
     EXPECT_EQ(pc.TimeT->Text(), "1月1日 星期一  09:15");
@@ -218,6 +219,7 @@ TEST_F(EntryTest, SoftwareShowsWhereTheMachineFitsItsFlags) {
     pc.Close();
     EXPECT_EQ(order, (std::vector<std::string>{"CloseEvent", "CloseAction"}));
     EXPECT_FALSE(pc.IsOpen());
+    EXPECT_TRUE(Clock().ifRunTime);
 }
 
 TEST_F(EntryTest, TheCafeSeatChargesEachQuarterHourUntilTheMoneyRunsOut) {
