@@ -246,8 +246,10 @@ std::vector<engine::GameObject*> Behavior::EnsureRows(engine::GameObject& contai
                                                       std::size_t n) {
     std::vector<engine::GameObject*> rows;
     for (auto& ch : container.Children())
-        if (!ch->IsDestroyed() && ch->Name().rfind("Row", 0) == 0) rows.push_back(ch.get());
+        if (ch->Name().rfind("Row", 0) == 0) rows.push_back(ch.get());
     while (rows.size() > n) {
+        // Renamed first: it lives until the frame ends, and a new row may take its name.
+        rows.back()->SetName("_gone");
         rows.back()->Destroy();
         rows.pop_back();
     }
@@ -289,8 +291,9 @@ void Behavior::LayoutRows() {
         // One tappable mark per duration under the bar.
         std::vector<engine::GameObject*> marks;
         for (auto& ch : stepMarks->Children())
-            if (!ch->IsDestroyed()) marks.push_back(ch.get());
+            if (ch->Name().rfind("Mark", 0) == 0) marks.push_back(ch.get());
         while (marks.size() > data->time.size()) {
+            marks.back()->SetName("_gone");
             marks.back()->Destroy();
             marks.pop_back();
         }

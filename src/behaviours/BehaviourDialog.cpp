@@ -86,8 +86,9 @@ void BehaviourDialog::ShowMenu(const std::vector<engine::DialogueOption>& opts) 
     // Rows are reused: surplus ones go, missing ones are made, then all are refilled.
     std::vector<engine::GameObject*> rows;
     for (auto& ch : options->Children())
-        if (!ch->IsDestroyed()) rows.push_back(ch.get());
+        if (ch->Name().rfind("Option", 0) == 0) rows.push_back(ch.get());
     while (rows.size() > opts.size()) {
+        rows.back()->SetName("_gone");  // it lives until the frame ends
         rows.back()->Destroy();
         rows.pop_back();
     }

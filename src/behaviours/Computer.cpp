@@ -103,6 +103,8 @@ void Computer::OpenWindow(const std::string& name) {
     const int today = GameTime::AllMinute / 1440;
     if (list && today != g_videoDay && BehaviourCatalog::ins) {
         g_videoDay = today;
+        // The old entries live until the frame ends: renamed, they leave their ids to the new.
+        for (auto& ch : list->Children()) ch->SetName("_gone");
         list->DestroyChildren();
         int i = 0;
         for (BulidInVideoBehaviorData* v : BehaviourCatalog::ins->videos)
