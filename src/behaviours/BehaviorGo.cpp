@@ -391,8 +391,17 @@ void RegisterEntryComponents(engine::ComponentRegistry& registry) {
     });
     registry.Register("RoomBehavior", [](engine::GameObject& obj, engine::JsonReader& r) {
         auto& rb = obj.AddComponent<RoomBehavior>();
-        if (r.Opt("bgo", rb.bgoId) && !rb.bgoId.empty())
-            FindBehaviourForScene(r, "bgo", rb.bgoId, true);
+        r.Opt("bgo", rb.bgoId);
+        // The cleaning entry is a BehaviorGo listed before this component on the same object.
+        bool found = false;
+        for (auto& c : obj.Components()) {
+            auto* go = dynamic_cast<BehaviorGo*>(c.get());
+            found = found || (go && (rb.bgoId.empty() || (go->data && go->data->ID == rb.bgoId)));
+        }
+        if (!found)
+            r.Fail("bgo", rb.bgoId.empty() ? "the object has no BehaviorGo before this component"
+                                           : "the object has no BehaviorGo for \"" + rb.bgoId +
+                                                 "\" before this component");
         r.Opt("roomCleanValue", rb.roomCleanValue);
         r.Opt("lineName", rb.lineName);
     });

@@ -118,7 +118,9 @@ TEST_F(SceneCheck, AnEntryNamingAnUnknownOrPanelLessRecordIsRefused) {
         {"name": "A", "components": [{"type": "BehaviorGo", "data": "beh_nope"}]},
         {"name": "B", "components": [{"type": "BehaviorGo", "data": "inc_good_dream"}]},
         {"name": "C", "components": [{"type": "BehaviorGo", "data": "beh_shower",
-            "extraproperty": [{"name": "赚到", "value": []}]}]}]})");
+            "extraproperty": [{"name": "赚到", "value": []}]}]},
+        {"name": "D", "components": [{"type": "BehaviorGo", "data": "beh_shower"},
+            {"type": "RoomBehavior", "bgo": "beh_clean_home"}]}]})");
     engine_->scenes().SetContentDir(dir.path.string());
     engine::DataErrors errors;
     engine_->scenes().CheckAll(errors);
@@ -128,7 +130,9 @@ TEST_F(SceneCheck, AnEntryNamingAnUnknownOrPanelLessRecordIsRefused) {
         "data/scenes/Bad.json: objects[1].components[0].data: behaviour \"inc_good_dream\" has "
         "no durations, so the panel cannot show it",
         "data/scenes/Bad.json: objects[2].components[0].extraproperty[0].value: has 0 amounts but "
-        "\"beh_shower\" has 1 steps"};
+        "\"beh_shower\" has 1 steps",
+        "data/scenes/Bad.json: objects[3].components[1].bgo: the object has no BehaviorGo for "
+        "\"beh_clean_home\" before this component"};
     EXPECT_EQ(errors.Lines(), expected);
 }
 
