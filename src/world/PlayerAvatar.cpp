@@ -73,7 +73,8 @@ void PlayerMove::Update(float dt) {
     if (FollowCamera* cam = FindCamera(e)) camYaw = cam->yaw;
     float y = glm::radians(camYaw);
     glm::vec3 fwd(std::sin(y), 0.0f, std::cos(y));
-    glm::vec3 right(std::cos(y), 0.0f, -std::sin(y));
+    // Y is up and the camera looks along fwd, so the screen's right is fwd × up.
+    glm::vec3 right(-std::cos(y), 0.0f, std::sin(y));
     glm::vec3 dir = fwd * stick.y + right * stick.x;
     if (glm::length(dir) < 1e-4f) return;
     dir = glm::normalize(dir);
