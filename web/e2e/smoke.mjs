@@ -3,135 +3,8 @@
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data CHROMIUM=/usr/bin/chromium node e2e/smoke.mjs
 // It tests the client as built in dist/ (npm run build).
-import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
-import os from 'node:os';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-
-const webDir = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
-const repo = path.dirname(webDir);
-const outDir = path.join(webDir, 'e2e', 'out');
-const bin = path.resolve(webDir, process.env.LIFESIM_BIN || '../build/lifesim');
-const content = path.resolve(webDir, process.env.LIFESIM_CONTENT || '../data');
-const client = path.join(webDir, 'dist');
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('which', [name], { encoding: 'utf8' }).trim();
-    } catch { /* not on PATH */ }
-  }
-  return '/usr/bin/chromium';
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// ---- the game server --------------------------------------------------------------------
-
-let server = null;
-let serverLog = '';
-
-async function startServer(port, dataDir) {
-  const proc = spawn(bin, ['--port', String(port), '--data-dir', dataDir, '--content', content, '--client', client, '--scene', 'Demo'], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  server = proc;
-  const ready = `lifesim: http://127.0.0.1:${port}/`;
-  await new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error(`server did not print "${ready}" within 30 s`)), 30000);
-    proc.stdout.on('data', (d) => {
-      out += d;
-      serverLog += d;
-      if (out.split('\n').some((l) => l.trim().startsWith(ready))) {
-        clearTimeout(timer);
-        resolve();
-      }
-    });
-    proc.stderr.on('data', (d) => { serverLog += d; });
-    proc.once('error', (e) => { clearTimeout(timer); reject(e); });
-    proc.once('exit', (code, sig) => { clearTimeout(timer); reject(new Error(`server exited early (${code ?? sig})`)); });
-  });
-  proc.removeAllListeners('exit');
-  return proc;
-}
-
-async function stopServer() {
-  const proc = server;
-  server = null;
-  if (!proc || proc.exitCode !== null || proc.signalCode !== null) return;
-  const gone = new Promise((r) => proc.once('exit', r));
-  proc.kill('SIGTERM');
-  const timedOut = await Promise.race([gone.then(() => false), sleep(5000).then(() => true)]);
-  if (timedOut) {
-    proc.kill('SIGKILL');
-    await gone;
-  }
-}
-
-// ---- checks -----------------------------------------------------------------------------
-
-let passed = 0;
-let failed = 0;
-
-async function check(name, page, fn) {
-  try {
-    await fn();
-    passed++;
-    console.log(`ok - ${name}`);
-  } catch (e) {
-    failed++;
-    console.log(`FAIL - ${name}: ${e.message.split('\n')[0]}`);
-    if (page) await shot(page, `FAIL-${name}`).catch(() => {});
-  }
-}
-
-function expect(cond, message) {
-  if (!cond) throw new Error(message);
-}
-
-async function shot(page, label) {
-  const file = path.join(outDir, `${label.replace(/[^\p{L}\p{N}_-]+/gu, '_')}.png`);
-  await page.screenshot({ path: file });
-  return file;
-}
-
-async function until(fn, ms, what) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out after ${ms} ms waiting for ${what}`);
-    await sleep(100);
-  }
-}
-
-/** The visible button whose text contains `text`, outside any dialog, or null. */
-async function buttonWith(page, text, { inDialog = false } = {}) {
-  const all = page.locator('button.w-button:visible', { hasText: text });
-  const n = await all.count();
-  for (let i = 0; i < n; i++) {
-    const b = all.nth(i);
-    const modal = await b.evaluate((el) => !!el.closest('.w-modal'));
-    if (modal === inDialog) return b;
-  }
-  return null;
-}
+import { buttonWith, check, expect, openGame, run, shot, sleep, startServer, stopServer, until } from './lib.mjs';
 
 const toastCount = (page, kind) => page.locator(`.toast${kind ? '-' + kind : ''}:visible`).count();
 const avatarPos = (page) => page.evaluate(() => window.__lifesim.avatarPos());
@@ -170,10 +43,7 @@ async function runViewport(browser, url, name, options) {
   page.on('console', (m) => { if (m.type() === 'error') errors.push(`console error: ${m.text()}`); });
 
   await check(`${name}: loads and draws the scene`, page, async () => {
-    await page.goto(url, { waitUntil: 'load' });
-    await page.locator('#loading').waitFor({ state: 'hidden', timeout: 20000 });
-    const hook = await page.evaluate(() => ({ seen: window.__lifesim.snapshotSeen, seq: window.__lifesim.lastSeq }));
-    expect(hook.seen, 'no snapshot seen');
+    await openGame(page, url);
     await until(() => page.evaluate(() => window.__lifesim.framesDrawn > 2), 10000, 'frames drawn');
     const box = await page.locator('#view canvas').boundingBox();
     expect(box && box.width >= options.viewport.width - 1 && box.height >= options.viewport.height - 1, 'canvas does not fill the window');
@@ -314,58 +184,24 @@ async function runViewport(browser, url, name, options) {
   return { context, page };
 }
 
-async function main() {
-  fs.mkdirSync(outDir, { recursive: true });
-  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'lifesim-e2e-'));
-  let browser = null;
-  const guard = setTimeout(() => {
-    console.log('FAIL - the whole run took longer than 5 minutes');
-    stopServer().finally(() => process.exit(1));
-  }, 300000);
-  try {
-    expect(fs.existsSync(bin), `no server binary at ${bin} (set LIFESIM_BIN)`);
-    const port = await freePort();
-    await startServer(port, dataDir);
-    const url = `http://127.0.0.1:${port}/`;
-    browser = await chromium.launch({ executablePath: findChromium(), headless: true });
+// Closing a page tells the game to quit, so the desktop page stays open until the end.
+run({ serverArgs: ['--scene', 'Demo'] }, async ({ browser, url, port, dataDir }) => {
+  const desktop = await runViewport(browser, url, 'desktop', { viewport: { width: 1280, height: 720 } });
+  const phone = await runViewport(browser, url, 'phone', { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true });
 
-    // Closing a page tells the game to quit, so the desktop page stays open until the end.
-    const desktop = await runViewport(browser, url, 'desktop', { viewport: { width: 1280, height: 720 } });
-    const phone = await runViewport(browser, url, 'phone', { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true });
-
-    await check('reconnects after the server restarts', phone.page, async () => {
-      const page = phone.page;
-      await stopServer();
-      await page.locator('#banner').waitFor({ state: 'visible', timeout: 8000 });
-      await shot(page, 'phone-08-disconnected');
-      const seqBefore = await page.evaluate(() => window.__lifesim.lastSeq);
-      await startServer(port, dataDir);
-      await page.locator('#banner').waitFor({ state: 'hidden', timeout: 15000 });
-      const hook = await page.evaluate(() => ({ seq: window.__lifesim.lastSeq, avatar: window.__lifesim.avatarPos() }));
-      expect(hook.avatar, 'no avatar after reconnecting');
-      expect(typeof hook.seq === 'number' && hook.seq >= 0, `bad sequence number ${hook.seq} (was ${seqBefore})`);
-      expect((await page.locator('[data-wid]').count()) > 0, 'no interface after reconnecting');
-    });
-    await phone.context.close();
-    await desktop.context.close();
-  } catch (e) {
-    failed++;
-    console.log(`FAIL - setup: ${e.message}`);
-  } finally {
-    clearTimeout(guard);
-    if (browser) await browser.close().catch(() => {});
+  await check('reconnects after the server restarts', phone.page, async () => {
+    const page = phone.page;
     await stopServer();
-    fs.rmSync(dataDir, { recursive: true, force: true });
-  }
-  if (failed) {
-    const tail = serverLog.split('\n').slice(-15).join('\n');
-    if (tail.trim()) console.log(`--- last server output ---\n${tail}`);
-  }
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed ? 1 : 0);
-}
-
-for (const sig of ['SIGINT', 'SIGTERM']) {
-  process.on(sig, () => { stopServer().finally(() => process.exit(130)); });
-}
-main();
+    await page.locator('#banner').waitFor({ state: 'visible', timeout: 8000 });
+    await shot(page, 'phone-08-disconnected');
+    const seqBefore = await page.evaluate(() => window.__lifesim.lastSeq);
+    await startServer(port, dataDir, ['--scene', 'Demo']);
+    await page.locator('#banner').waitFor({ state: 'hidden', timeout: 15000 });
+    const hook = await page.evaluate(() => ({ seq: window.__lifesim.lastSeq, avatar: window.__lifesim.avatarPos() }));
+    expect(hook.avatar, 'no avatar after reconnecting');
+    expect(typeof hook.seq === 'number' && hook.seq >= 0, `bad sequence number ${hook.seq} (was ${seqBefore})`);
+    expect((await page.locator('[data-wid]').count()) > 0, 'no interface after reconnecting');
+  });
+  await phone.context.close();
+  await desktop.context.close();
+});

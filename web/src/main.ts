@@ -60,6 +60,8 @@ function apply(m: ServerMessage): void {
 Object.defineProperty(window, '__lifesim', {
   value: Object.freeze({
     avatarPos: () => scene.avatarPos(),
+    objectWorldPos: (name: string) => scene.objectWorldPos(name),
+    camera: () => scene.cameraView(),
     get snapshotSeen() { return state.snapshotSeen; },
     get lastSeq() { return state.lastSeq; },
     get framesDrawn() { return scene.framesDrawn; },

@@ -183,6 +183,23 @@ export class Scene3D {
     return [p.x, p.y, p.z];
   }
 
+  /** World position of the first object with this name, or null. */
+  objectWorldPos(name: string): Vec3 | null {
+    for (const e of this.nodes.values()) {
+      if (e.data.name !== name) continue;
+      const p = e.obj.getWorldPosition(new THREE.Vector3());
+      return [p.x, p.y, p.z];
+    }
+    return null;
+  }
+
+  /** Where the server last put the camera and the point it looks at (not the eased view). */
+  cameraView(): { pos: Vec3; look: Vec3 } {
+    const { x, y, z } = this.targetPos;
+    const l = this.targetLook;
+    return { pos: [x, y, z], look: [l.x, l.y, l.z] };
+  }
+
   setCamera(c: CameraInfo, snap: boolean): void {
     const pos = vec(c.pos, 0);
     const look = vec(c.look, 0);

@@ -1,0 +1,178 @@
+// Shared pieces of the end-to-end tests: the game server, the browser, checks and screenshots.
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const webDir = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
+export const outDir = path.join(webDir, 'e2e', 'out');
+const bin = path.resolve(webDir, process.env.LIFESIM_BIN || '../build/lifesim');
+const content = path.resolve(webDir, process.env.LIFESIM_CONTENT || '../data');
+const client = path.join(webDir, 'dist');
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('which', [name], { encoding: 'utf8' }).trim();
+    } catch { /* not on PATH */ }
+  }
+  return '/usr/bin/chromium';
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+// ---- the game server --------------------------------------------------------------------
+
+let server = null;
+let serverLog = '';
+
+/** Starts the server and waits until it prints its address. */
+export async function startServer(port, dataDir, extraArgs = []) {
+  const args = ['--port', String(port), '--data-dir', dataDir, '--content', content, '--client', client, ...extraArgs];
+  const proc = spawn(bin, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  server = proc;
+  const ready = `lifesim: http://127.0.0.1:${port}/`;
+  await new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error(`server did not print "${ready}" within 30 s`)), 30000);
+    proc.stdout.on('data', (d) => {
+      out += d;
+      serverLog += d;
+      if (out.split('\n').some((l) => l.trim().startsWith(ready))) {
+        clearTimeout(timer);
+        resolve();
+      }
+    });
+    proc.stderr.on('data', (d) => { serverLog += d; });
+    proc.once('error', (e) => { clearTimeout(timer); reject(e); });
+    proc.once('exit', (code, sig) => { clearTimeout(timer); reject(new Error(`server exited early (${code ?? sig})`)); });
+  });
+  proc.removeAllListeners('exit');
+  return proc;
+}
+
+export async function stopServer() {
+  const proc = server;
+  server = null;
+  if (!proc || proc.exitCode !== null || proc.signalCode !== null) return;
+  const gone = new Promise((r) => proc.once('exit', r));
+  proc.kill('SIGTERM');
+  const timedOut = await Promise.race([gone.then(() => false), sleep(5000).then(() => true)]);
+  if (timedOut) {
+    proc.kill('SIGKILL');
+    await gone;
+  }
+}
+
+// ---- checks -----------------------------------------------------------------------------
+
+let passed = 0;
+let failed = 0;
+
+/** Runs one named check; a failure is counted, printed and photographed, and the run goes on. */
+export async function check(name, page, fn) {
+  try {
+    await fn();
+    passed++;
+    console.log(`ok - ${name}`);
+    return true;
+  } catch (e) {
+    failed++;
+    console.log(`FAIL - ${name}: ${e.message.split('\n')[0]}`);
+    if (page) await shot(page, `FAIL-${name}`).catch(() => {});
+    return false;
+  }
+}
+
+export function expect(cond, message) {
+  if (!cond) throw new Error(message);
+}
+
+export async function shot(page, label) {
+  const file = path.join(outDir, `${label.replace(/[^\p{L}\p{N}_-]+/gu, '_')}.png`);
+  await page.screenshot({ path: file });
+  return file;
+}
+
+export async function until(fn, ms, what) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out after ${ms} ms waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+/** The visible button whose text contains `text`, outside any dialog, or null. */
+export async function buttonWith(page, text, { inDialog = false } = {}) {
+  const all = page.locator('button.w-button:visible', { hasText: text });
+  const n = await all.count();
+  for (let i = 0; i < n; i++) {
+    const b = all.nth(i);
+    const modal = await b.evaluate((el) => !!el.closest('.w-modal'));
+    if (modal === inDialog) return b;
+  }
+  return null;
+}
+
+/** Opens the game and waits for the first snapshot to be shown. */
+export async function openGame(page, url) {
+  await page.goto(url, { waitUntil: 'load' });
+  await page.locator('#loading').waitFor({ state: 'hidden', timeout: 20000 });
+  const seen = await page.evaluate(() => window.__lifesim.snapshotSeen);
+  expect(seen, 'no snapshot seen');
+}
+
+/**
+ * The whole run: a fresh data dir, the server on a free port, headless Chromium; `body` gets
+ * {browser, url, port, dataDir}. Prints the tally and exits non-zero on any failure.
+ */
+export async function run({ serverArgs = [] }, body) {
+  for (const sig of ['SIGINT', 'SIGTERM']) {
+    process.on(sig, () => { stopServer().finally(() => process.exit(130)); });
+  }
+  fs.mkdirSync(outDir, { recursive: true });
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'lifesim-e2e-'));
+  let browser = null;
+  const guard = setTimeout(() => {
+    console.log('FAIL - the whole run took longer than 5 minutes');
+    stopServer().finally(() => process.exit(1));
+  }, 300000);
+  try {
+    expect(fs.existsSync(bin), `no server binary at ${bin} (set LIFESIM_BIN)`);
+    const port = await freePort();
+    await startServer(port, dataDir, serverArgs);
+    browser = await chromium.launch({ executablePath: findChromium(), headless: true });
+    await body({ browser, url: `http://127.0.0.1:${port}/`, port, dataDir });
+  } catch (e) {
+    failed++;
+    console.log(`FAIL - setup: ${e.message}`);
+  } finally {
+    clearTimeout(guard);
+    if (browser) await browser.close().catch(() => {});
+    await stopServer();
+    fs.rmSync(dataDir, { recursive: true, force: true });
+  }
+  if (failed) {
+    const tail = serverLog.split('\n').slice(-15).join('\n');
+    if (tail.trim()) console.log(`--- last server output ---\n${tail}`);
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}
