@@ -27,6 +27,7 @@
 #include "engine/Console.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "items/ItemData.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "engine/Scenes.h"
@@ -93,6 +94,7 @@ protected:
         engine_->scenes().SetContentDir(kDataDir);
         lifesim::RegisterWorldComponents(engine_->scenes().Registry());
         lifesim::RegisterBehaviourComponents(engine_->scenes().Registry());
+        lifesim::RegisterItemComponents(engine_->scenes().Registry());  // the avatar's clothes
         lifesim::CreateUiKit(*engine_);
         lifesim::KvsOperation::CurrentSaveKey = kSlot;
         ASSERT_TRUE(lifesim::CreateGameControllers(*engine_));
