@@ -2,7 +2,6 @@
 #include "engine/Object.h"
 
 #include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Engine.h"
@@ -36,7 +35,9 @@ Component::~Component() {
         for (Co& c : coroutines_) Graveyard().push_back(std::move(c));
 }
 
-Engine& Component::engine() const { return owner_->engine(); }
+Engine& Component::engine() const {
+    return owner_->engine();
+}
 
 bool Component::IsActiveAndEnabled() const {
     return enabled_ && !destroyed_ && owner_ && owner_->ActiveInHierarchy();
@@ -101,15 +102,18 @@ void Component::StartCoroutine(Co co) {
     if (alive.expired()) return;
     resuming_ = outer;
     if (!h.done()) NoteWait(h.promise(), e.FrameCount(), e.Time());
-    if (!resuming_ && stopPending_) {
-        stopPending_ = false;
-        coroutines_.clear();
-    }
+    if (!resuming_ && stopBefore_) DropStopped();
+}
+
+void Component::DropStopped() {
+    std::size_t n = std::min(stopBefore_, coroutines_.size());
+    stopBefore_ = 0;
+    coroutines_.erase(coroutines_.begin(), coroutines_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void Component::StopAllCoroutines() {
     if (resuming_) {
-        stopPending_ = true;  // never destroy a sequence that is running
+        stopBefore_ = coroutines_.size();  // never destroy a sequence that is running
         return;
     }
     coroutines_.clear();
@@ -130,13 +134,9 @@ void Component::ResumeReady(unsigned long long frame, double time) {
         if (alive.expired()) return;
         resuming_ = false;
         if (!h.done()) NoteWait(p, frame, time);
-        if (stopPending_) break;
+        if (stopBefore_) break;
     }
-    if (stopPending_) {
-        stopPending_ = false;
-        coroutines_.clear();
-        return;
-    }
+    if (stopBefore_) DropStopped();
     std::erase_if(coroutines_, [](const Co& c) { return c.Done(); });
 }
 
@@ -360,7 +360,9 @@ glm::mat4 GameObject::WorldMatrix() const {
     return m;
 }
 
-glm::vec3 GameObject::WorldPosition() const { return glm::vec3(WorldMatrix()[3]); }
+glm::vec3 GameObject::WorldPosition() const {
+    return glm::vec3(WorldMatrix()[3]);
+}
 
 void GameObject::SetWorldPosition(const glm::vec3& p) {
     if (!parent_) return SetLocalPosition(p);
@@ -399,6 +401,8 @@ void GameObject::MarkDirty() {
     engine_->QueueDirty(this);
 }
 
-void GameObject::TreeChanged() { engine_->TreeChanged(); }
+void GameObject::TreeChanged() {
+    engine_->TreeChanged();
+}
 
 }  // namespace engine

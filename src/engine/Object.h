@@ -8,12 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/Coroutine.h"
 #include "engine/Event.h"
@@ -80,8 +79,10 @@ private:
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool started_ = false;
     bool destroyed_ = false;
-    bool resuming_ = false;      // inside one of its own sequences
-    bool stopPending_ = false;   // StopAllCoroutines asked for while resuming
+    bool resuming_ = false;  // inside one of its own sequences
+    // StopAllCoroutines asked for while resuming: how many of the first sequences go once the
+    // running one returns (sequences started after the stop stay).
+    std::size_t stopBefore_ = 0;
     std::shared_ptr<char> token_ = std::make_shared<char>();  // expires with the component
     std::vector<Co> coroutines_;
     std::vector<Subscription> enabledSubs_;
@@ -89,6 +90,7 @@ private:
     void CallEnable();
     void CallDisable();
     void ResumeReady(unsigned long long frame, double time);
+    void DropStopped();
 };
 
 class GameObject {

@@ -9,11 +9,14 @@
 namespace engine {
 
 namespace {
-constexpr const char* kTypeNames[] = {"canvas", "panel",  "text",      "image", "button", "toggle",
-                                      "togglegroup", "slider", "scrollbar", "input", "scroll"};
+constexpr const char* kTypeNames[] = {"canvas",    "panel",  "text",        "image",
+                                      "button",    "toggle", "togglegroup", "slider",
+                                      "scrollbar", "input",  "scroll"};
 }
 
-const char* WidgetTypeName(WidgetType t) { return kTypeNames[static_cast<int>(t)]; }
+const char* WidgetTypeName(WidgetType t) {
+    return kTypeNames[static_cast<int>(t)];
+}
 
 bool WidgetTypeFromName(std::string_view name, WidgetType& out) {
     for (int i = 0; i < static_cast<int>(std::size(kTypeNames)); ++i) {
@@ -149,7 +152,9 @@ void ToggleGroup::Add(Toggle* t) {
     if (std::find(members_.begin(), members_.end(), t) == members_.end()) members_.push_back(t);
 }
 
-void ToggleGroup::Remove(Toggle* t) { std::erase(members_, t); }
+void ToggleGroup::Remove(Toggle* t) {
+    std::erase(members_, t);
+}
 
 void ToggleGroup::NotifyOn(Toggle* t) {
     for (Toggle* m : std::vector<Toggle*>(members_)) {
@@ -181,7 +186,9 @@ ToggleGroup::~ToggleGroup() {
 void Slider::SetValue(float v, bool notify) {
     if (!std::isfinite(v)) return;
     v = std::clamp(v, min_, max_);
-    if (whole_) v = std::round(v);
+    // Rounded to the nearest whole number that lies within the limits.
+    if (whole_)
+        v = std::clamp(std::round(v), std::ceil(min_), std::max(std::ceil(min_), std::floor(max_)));
     if (v == value_) return;
     value_ = v;
     Changed();
@@ -194,7 +201,8 @@ void Slider::SetRange(float min, float max, bool whole) {
     max_ = max;
     whole_ = whole;
     float v = std::clamp(value_, min_, max_);
-    if (whole_) v = std::round(v);
+    if (whole_)
+        v = std::clamp(std::round(v), std::ceil(min_), std::max(std::ceil(min_), std::floor(max_)));
     value_ = v;
     Changed();
 }

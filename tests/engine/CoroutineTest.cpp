@@ -183,6 +183,23 @@ TEST_F(CoroutineTest, StopAllFromTheFirstRunOfASequenceIsSafe) {
     EXPECT_EQ(s.RunningCoroutines(), 0u);
 }
 
+TEST_F(CoroutineTest, SequenceStartedAfterAStopFromInsideKeepsRunning) {
+    Sequencer& s = Make();
+    s.StartCoroutine(s.Frames("old", 5));
+    struct Local {
+        static Co Restart(Sequencer& owner) {
+            co_await NextFrame();
+            owner.StopAllCoroutines();
+            owner.StartCoroutine(owner.Frames("new", 2));
+            owner.log.push_back("restarted");
+        }
+    };
+    s.StartCoroutine(Local::Restart(s));
+    Steps(4);
+    EXPECT_THAT(s.log, ElementsAre("old0", "old1", "new0", "restarted", "new1", "new done"));
+    EXPECT_EQ(s.RunningCoroutines(), 0u);
+}
+
 TEST_F(CoroutineTest, SequenceMayStartAnother) {
     Sequencer& s = Make();
     s.StartCoroutine(s.Outer());

@@ -144,6 +144,8 @@ TEST_F(UiTest, SliderClampsRoundsAndIgnoresNonNumbers) {
         {0, 10, false, 2, nan, 2, false},      {0, 10, false, 2, inf, 2, false},
         {0, 10, false, 2, -inf, 2, false},     {0, 10, false, 2, 2, 2, false},
         {-5, 5, false, 0, -7, -5, true},
+        // Whole numbers with limits that are not whole stay inside the limits.
+        {0.5f, 9.5f, true, 2, 0.6f, 1, true},  {0.5f, 9.5f, true, 2, 9.5f, 9, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "[" << c.min << ", " << c.max << "]"
