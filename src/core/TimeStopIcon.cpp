@@ -13,8 +13,13 @@ void TimeStopIcon::OnEnable() {
 }
 
 void TimeStopIcon::OnDisable() {
-    int before = exsitCount--;
-    if (before == 1) GameTime::ContinueTime();
+    // A panel shown across the game's teardown may be hidden after the count was dropped; the
+    // count never goes below nothing shown.
+    if (exsitCount <= 0) {
+        exsitCount = 0;
+        return;
+    }
+    if (--exsitCount == 0) GameTime::ContinueTime();
 }
 
 }  // namespace lifesim

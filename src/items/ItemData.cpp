@@ -398,87 +398,18 @@ private:
 
     // ---- phases two and three: resolving and checking ----
 
-    bool ReadUseBehaviour(const engine::Json& j, const std::string& file, const std::string& path,
+    // Using an item opens the behaviour panel, so its record is read and checked like any
+    // behaviour; the item only adds a default ID and a required duration.
+    bool ReadUseBehaviour(engine::Json j, const std::string& file, const std::string& path,
                           const GamePropsDataBase& kind, BehaviorData& out) {
-        engine::JsonReader r(j, file, path, errors_);
+        if (!j.contains("ID")) j["ID"] = "use_" + kind.ID;
         std::size_t before = errors_.Lines().size();
-        out.ID = "use_" + kind.ID;
-        r.Opt("ID", out.ID);
-        r.Get("behName", out.behName);
-        for (const char* key : {"allP", "allC"}) {
-            const engine::Json* list = r.Raw(key);
-            if (!list) continue;
-            if (!list->is_array()) {
-                r.Fail(key, "expected a list");
-                continue;
-            }
-            bool judge = std::string_view(key) == "allC";
-            for (std::size_t i = 0; i < list->size(); ++i) {
-                std::string at = r.FieldPath(key) + "[" + std::to_string(i) + "]";
-                if (judge) {
-                    PComJudge v;
-                    if (ReadPComJudge((*list)[i], file, at, errors_, v))
-                        out.allC.push_back(std::move(v));
-                } else {
-                    PComVals v;
-                    if (ReadPComVals((*list)[i], file, at, errors_, v))
-                        out.allP.push_back(std::move(v));
-                }
-            }
-        }
-        r.Opt("time", out.time);
-        r.Opt("ifHourUnit", out.ifHourUnit);
-        r.Opt("startTime", out.startTime);
-        r.Opt("endTime", out.endTime);
-        r.Opt("ifChangeSleep", out.ifChangeSleep);
-        r.Opt("Clip", out.Clip);
-        r.Opt("Clip_Girl", out.Clip_Girl);
-        ReadNamedEnum<BehaviorDataType>(r, "behaviorType",
-                                        {{"食物", BehaviorDataType::食物},
-                                         {"药物", BehaviorDataType::药物},
-                                         {"其他", BehaviorDataType::其他}},
-                                        out.behaviorType, "食物, 药物 or 其他");
-        r.Opt("AchievementData", out.AchievementData);
-        r.Finish();
-        if (errors_.Lines().size() != before) return false;
-
-        // Using an item opens the behaviour panel, so the record must fit it.
-        std::size_t steps = out.time.empty() ? 1 : out.time.size();
-        int bar = BehaviourCatalog::ins ? BehaviourCatalog::ins->panel.barSteps : 5;
+        if (!ReadBehaviourRecord(j, file, path, errors_, out)) return false;
         if (out.time.empty())
             errors_.Add(file, path + ".time", "an item's behaviour needs a duration");
-        else if (out.time.size() > 1 && static_cast<int>(out.time.size()) != bar)
-            errors_.Add(file, path + ".time",
-                        "has " + std::to_string(out.time.size()) +
-                            " durations; the duration bar has " + std::to_string(bar) +
-                            " steps, so give 1 or " + std::to_string(bar));
-        for (std::size_t i = 0; i < out.time.size(); ++i)
-            if (out.time[i] < 0)
-                errors_.Add(file, path + ".time[" + std::to_string(i) + "]",
-                            "a duration cannot be negative");
-        auto checkValues = [&](auto& list, const char* key) {
-            std::set<std::string> seen;
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                std::string at = path + "." + key + "[" + std::to_string(i) + "]";
-                if (GlobalData::ins)
-                    ResolveProperty(*GlobalData::ins, list[i].propertyId, list[i].property, file,
-                                    at + ".property", errors_);
-                if (!seen.insert(list[i].propertyId).second)
-                    errors_.Add(file, at + ".property",
-                                "property \"" + list[i].propertyId + "\" is already listed");
-                if (list[i].values.size() < steps)
-                    errors_.Add(file, at + ".values",
-                                "has " + std::to_string(list[i].values.size()) +
-                                    " amounts but the behaviour has " + std::to_string(steps) +
-                                    (steps == 1 ? " step" : " steps"));
-            }
-        };
-        checkValues(out.allP, "allP");
-        checkValues(out.allC, "allC");
-        if (out.startTime < 0 || out.startTime > 24)
-            errors_.Add(file, path + ".startTime", "must be an hour from 0 to 24");
-        if (out.endTime < 0 || out.endTime > 24)
-            errors_.Add(file, path + ".endTime", "must be an hour from 0 to 24");
+        const BehaviourCatalog* cat = BehaviourCatalog::ins;
+        CheckBehaviourRecord(*GlobalData::ins, cat ? cat->panel.barSteps : 5, out, file, path,
+                             errors_, cat ? &cat->dialogues : nullptr);
         return errors_.Lines().size() == before;
     }
 

@@ -209,6 +209,28 @@ TEST_F(CoreTest, PauseElementsStopTheClockWhileAnyIsShown) {
     EXPECT_EQ(GameTime::AllMinute, 483);
 }
 
+TEST_F(CoreTest, PauseCountNeverGoesBelowZero) {
+    auto& panel = engine_->Create("Panel");
+    panel.AddComponent<lifesim::TimeStopIcon>();
+    // The game's controllers go and come back while the panel is still open.
+    Restart();
+    panel.SetActive(false);
+    EXPECT_EQ(lifesim::TimeStopIcon::exsitCount, 0);
+    // A count dropped while the panel was shown: hiding it again stays at zero.
+    panel.SetActive(true);
+    lifesim::TimeStopIcon::exsitCount = 0;
+    panel.SetActive(false);
+    EXPECT_EQ(lifesim::TimeStopIcon::exsitCount, 0);
+    auto& other = engine_->Create("Other");
+    other.AddComponent<lifesim::TimeStopIcon>();
+    EXPECT_EQ(lifesim::TimeStopIcon::exsitCount, 1);
+    RunSeconds(2);
+    EXPECT_EQ(GameTime::AllMinute, 480);
+    other.SetActive(false);
+    RunSeconds(2);
+    EXPECT_EQ(GameTime::AllMinute, 482);
+}
+
 TEST(GameTimeHours, IfDuringWrapsPastMidnight) {
     struct Case {
         int start, end, hour;

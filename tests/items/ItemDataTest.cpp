@@ -94,6 +94,14 @@ TEST_F(ItemDataErrorsTest, BrokenRecordsAreRefusedWithWhereAndWhy) {
             "allP":[{"property":"Mood","values":[]}]}}]})",
          "data/items/x.json: x_tea.behaviorData.allP[0].values: has 0 amounts but the behaviour "
          "has 1 step"},
+        {"items/x.json", R"({"props":[{"ID":"x_tea","propName":"茶","type":"food","weight":1,
+            "price":1,"soldPrice":0,"behaviorData":{"behName":"喝茶","time":[5],
+            "SceneFlashGO":"red"}}]})",
+         "data/items/x.json: x_tea.behaviorData.SceneFlashGO: expected a colour \"#rrggbb\""},
+        {"items/x.json", R"({"props":[{"ID":"x_tea","propName":"茶","type":"food","weight":1,
+            "price":1,"soldPrice":0,"behaviorData":{"behName":"喝茶","time":[5],
+            "incidents":[{"Incident":"","rate":-1}]}}]})",
+         "data/items/x.json: x_tea.behaviorData.incidents[0].rate: must be 0 or more"},
         {"items/x.json", R"({"props":[{"ID":"x_gum","propName":"口香糖","type":"other",
             "weight":1,"price":1,"soldPrice":0,"tiem":3}]})",
          "data/items/x.json: x_gum.tiem: unknown key"},
@@ -126,6 +134,21 @@ TEST_F(ItemDataErrorsTest, BrokenRecordsAreRefusedWithWhereAndWhy) {
                    return all;
                }();
     }
+}
+
+TEST_F(ItemDataErrorsTest, AnItemsOwnBehaviourKeepsItsIncidentsAndFlash) {
+    Write("items/x.json", R"({"props":[{"ID":"x_tea","propName":"茶","type":"food","weight":1,
+        "price":1,"soldPrice":0,"behaviorData":{"behName":"喝茶","time":[5],
+        "SceneFlashGO":"#112233","incidents":[{"Incident":"","rate":0.5}]}}]})");
+    engine::DataErrors errors;
+    auto d = ItemGlobalData::Read(tmp_.path.string(), errors);
+    ASSERT_NE(d, nullptr) << Joined(errors);
+    const lifesim::BehaviorData* b = d->Find("x_tea")->behaviorData;
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->ID, "use_x_tea");
+    EXPECT_EQ(b->SceneFlashGO, "#112233");
+    ASSERT_EQ(b->incidents.size(), 1u);
+    EXPECT_FLOAT_EQ(b->incidents[0].rate, 0.5f);
 }
 
 TEST_F(ItemDataErrorsTest, TheCatalogueMustFitItsGarments) {
