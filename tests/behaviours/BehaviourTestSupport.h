@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,56 +26,25 @@
 #include "engine/Console.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
-#include "items/ItemData.h"
 #include "engine/Kvs.h"
-#include "engine/Log.h"
 #include "engine/Scenes.h"
+#include "items/ItemData.h"
 #include "save/KvsOperation.h"
+#include "support/GameTestSupport.h"
 #include "ui/UiKit.h"
 #include "ui/WarningController.h"
 #include "world/PlayerAvatar.h"
 
 namespace behtest {
 
-inline const std::string kDataDir = LIFESIM_SOURCE_DIR "/data";
+using gametest::Joined;
+using gametest::kDataDir;
+using gametest::TempDir;
 inline constexpr const char* kSlot = "133700000000000077";
 
-inline std::string Joined(const engine::DataErrors& errors) {
-    std::string all;
-    for (const auto& l : errors.Lines()) all += l + "\n";
-    return all;
-}
-
-// The real data, loaded once for every test.
 inline void EnsureData() {
-    if (!lifesim::GlobalData::ins) {
-        engine::DataErrors errors;
-        ASSERT_TRUE(lifesim::GlobalData::LoadAll(kDataDir, errors)) << Joined(errors);
-    }
-    if (!lifesim::BehaviourCatalog::ins) {
-        engine::DataErrors errors;
-        ASSERT_TRUE(lifesim::LoadBehaviourData(kDataDir, errors)) << Joined(errors);
-    }
+    gametest::EnsureRealData();
 }
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "lifesim-beh-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    void Write(const std::string& rel, const std::string& text) const {
-        auto p = path / rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-    }
-    std::filesystem::path path;
-};
 
 class BehaviourTest : public ::testing::Test {
 protected:
@@ -87,9 +55,7 @@ protected:
         EnsureData();
         ASSERT_FALSE(root_.path.empty());
         engine::KvsStore::SetRoot(root_.path);
-        previousSink_ = engine::Log::SetSink([this](engine::LogLevel level, std::string_view line) {
-            if (level == engine::LogLevel::Error) errors_.emplace_back(line);
-        });
+        log_.Install();
         engine_ = std::make_unique<engine::Engine>(7);
         engine_->scenes().SetContentDir(kDataDir);
         lifesim::RegisterWorldComponents(engine_->scenes().Registry());
@@ -110,18 +76,13 @@ protected:
         lifesim::DestroyBehaviourUi(*engine_);
         lifesim::DestroyGameControllers(*engine_);
         engine_.reset();
-        engine::Log::SetSink(std::move(previousSink_));
+        log_.Restore();
         engine::KvsStore::SetRoot({});
         lifesim::KvsOperation::CurrentSaveKey.clear();
-        for (const auto& line : errors_) {
-            bool expected = false;
-            for (const auto& e : expectedErrors_)
-                expected = expected || line.find(e) != std::string::npos;
-            EXPECT_TRUE(expected) << "unexpected error line: " << line;
-        }
+        log_.Check();
     }
 
-    void ExpectErrorLine(std::string part) { expectedErrors_.push_back(std::move(part)); }
+    void ExpectErrorLine(std::string part) { log_.Expect(std::move(part)); }
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine_->Step(1.0f / 60.0f);
@@ -201,9 +162,7 @@ protected:
     TempDir root_;
     std::unique_ptr<engine::Engine> engine_;
     engine::ConsoleCommands console_;
-    std::vector<std::string> errors_;
-    std::vector<std::string> expectedErrors_;
-    engine::Log::Sink previousSink_;
+    gametest::ErrorLog log_;
 };
 
 // The same fixture in the alley room.

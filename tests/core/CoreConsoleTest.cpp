@@ -103,7 +103,7 @@ TEST_F(CoreConsole, AFailedSaveIsNeverReportedAsDone) {
     Run("prop.add Money 10");
     EXPECT_FALSE(lifesim::SaveGameControllers());
     Fails("save");
-    EXPECT_FALSE(errors_.empty());
+    EXPECT_FALSE(log_.Lines().empty());
 }
 
 }  // namespace

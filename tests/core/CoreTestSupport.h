@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "behaviours/BehaviourCatalog.h"
 #include "core/BuffController.h"
 #include "core/GameControllers.h"
 #include "core/GameTime.h"
@@ -21,52 +19,24 @@
 #include "core/PropertyController.h"
 #include "engine/Engine.h"
 #include "engine/Kvs.h"
-#include "engine/Log.h"
-#include "items/ItemData.h"
 #include "save/KvsOperation.h"
+#include "support/GameTestSupport.h"
 #include "ui/UiKit.h"
 #include "ui/WarningController.h"
 
 namespace coretest {
 
-inline const std::string kDataDir = LIFESIM_SOURCE_DIR "/data";
+using gametest::kDataDir;
+using TempRoot = gametest::TempDir;
 inline constexpr const char* kSlot = "133700000000000000";
-
-// The real data, loaded once for every test: the game's controllers include the items', which
-// need their records (and the behaviours they refer to) as the program loads them.
-inline void EnsureGlobalData() {
-    engine::DataErrors errors;
-    if (!lifesim::GlobalData::ins) lifesim::GlobalData::LoadAll(kDataDir, errors);
-    if (!lifesim::BehaviourCatalog::ins) lifesim::LoadBehaviourData(kDataDir, errors);
-    if (!lifesim::ItemGlobalData::ins) lifesim::LoadItemData(kDataDir, errors);
-    std::string all;
-    for (const auto& l : errors.Lines()) all += l + "\n";
-    ASSERT_TRUE(errors.Empty()) << all;
-}
-
-class TempRoot {
-public:
-    TempRoot() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "lifesim-core-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempRoot() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
 
 class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureGlobalData();
+        gametest::EnsureRealData();
         ASSERT_FALSE(root_.path.empty());
         engine::KvsStore::SetRoot(root_.path);
-        previousSink_ = engine::Log::SetSink([this](engine::LogLevel level, std::string_view line) {
-            if (level == engine::LogLevel::Error) errors_.emplace_back(line);
-        });
+        log_.Install();
         engine_ = std::make_unique<engine::Engine>(7);
         lifesim::CreateUiKit(*engine_);
         lifesim::KvsOperation::CurrentSaveKey = kSlot;
@@ -78,24 +48,15 @@ protected:
     void TearDown() override {
         lifesim::DestroyGameControllers(*engine_);
         engine_.reset();
-        engine::Log::SetSink(std::move(previousSink_));
+        log_.Restore();
         engine::KvsStore::SetRoot({});
         lifesim::KvsOperation::CurrentSaveKey.clear();
-        for (const auto& line : errors_) {
-            bool expected = false;
-            for (const auto& e : expectedErrors_)
-                expected = expected || line.find(e) != std::string::npos;
-            EXPECT_TRUE(expected) << "unexpected error line: " << line;
-        }
+        log_.Check();
     }
 
     // Announces an error line (by a part of its text) that the test provokes on purpose.
-    void ExpectErrorLine(std::string part) { expectedErrors_.push_back(std::move(part)); }
-    bool Logged(const std::string& part) const {
-        for (const auto& l : errors_)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
+    void ExpectErrorLine(std::string part) { log_.Expect(std::move(part)); }
+    bool Logged(const std::string& part) const { return log_.Logged(part); }
 
     lifesim::PropertyController& PC() { return *lifesim::PropertyController::Property; }
     lifesim::Property& P(const char* field) {
@@ -146,11 +107,7 @@ protected:
     bool startGame_ = true;
     TempRoot root_;
     std::unique_ptr<engine::Engine> engine_;
-    std::vector<std::string> errors_;
-    std::vector<std::string> expectedErrors_;
-
-private:
-    engine::Log::Sink previousSink_;
+    gametest::ErrorLog log_;
 };
 
 // A fixture whose game starts only when the test says so (after writing save files).

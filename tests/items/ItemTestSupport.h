@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,10 +18,10 @@
 #include "core/PropertyController.h"
 #include "engine/Engine.h"
 #include "engine/Kvs.h"
-#include "engine/Log.h"
 #include "items/GamePropsController.h"
 #include "items/ItemData.h"
 #include "save/KvsOperation.h"
+#include "support/GameTestSupport.h"
 #include "ui/UiKit.h"
 #include "ui/WarningController.h"
 #include "world/PlayerAvatar.h"
@@ -31,42 +30,14 @@
 
 namespace itemtest {
 
-inline const std::string kDataDir = LIFESIM_SOURCE_DIR "/data";
+using gametest::Joined;
+using gametest::kDataDir;
+using gametest::TempDir;
 inline constexpr const char* kSlot = "133700000000000042";
 
-inline std::string Joined(const engine::DataErrors& errors) {
-    std::string all;
-    for (const auto& l : errors.Lines()) all += l + "\n";
-    return all;
-}
-
-// The real data, loaded once for every test.
 inline void EnsureData() {
-    if (!lifesim::GlobalData::ins) {
-        engine::DataErrors errors;
-        ASSERT_TRUE(lifesim::GlobalData::LoadAll(kDataDir, errors)) << Joined(errors);
-    }
-    if (!lifesim::ItemGlobalData::ins) {
-        engine::DataErrors errors;
-        ASSERT_TRUE(lifesim::LoadItemData(kDataDir, errors)) << Joined(errors);
-    }
+    gametest::EnsureRealData();
 }
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "lifesim-items-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::filesystem::path path;
-};
 
 class ItemTest : public ::testing::Test {
 protected:
@@ -74,9 +45,7 @@ protected:
         EnsureData();
         ASSERT_FALSE(root_.path.empty());
         engine::KvsStore::SetRoot(root_.path);
-        previousSink_ = engine::Log::SetSink([this](engine::LogLevel level, std::string_view line) {
-            if (level == engine::LogLevel::Error) errors_.emplace_back(line);
-        });
+        log_.Install();
         engine_ = std::make_unique<engine::Engine>(7);
         lifesim::CreateUiKit(*engine_);
         lifesim::KvsOperation::CurrentSaveKey = kSlot;
@@ -86,15 +55,10 @@ protected:
     void TearDown() override {
         lifesim::DestroyGameControllers(*engine_);
         engine_.reset();
-        engine::Log::SetSink(std::move(previousSink_));
+        log_.Restore();
         engine::KvsStore::SetRoot({});
         lifesim::KvsOperation::CurrentSaveKey.clear();
-        for (const auto& line : errors_) {
-            bool expected = false;
-            for (const auto& e : expectedErrors_)
-                expected = expected || line.find(e) != std::string::npos;
-            EXPECT_TRUE(expected) << "unexpected error line: " << line;
-        }
+        log_.Check();
     }
 
     void Start() { ASSERT_TRUE(lifesim::CreateGameControllers(*engine_)); }
@@ -109,12 +73,8 @@ protected:
     }
 
     // Announces an error line (by a part of its text) that the test provokes on purpose.
-    void ExpectErrorLine(std::string part) { expectedErrors_.push_back(std::move(part)); }
-    bool Logged(const std::string& part) const {
-        for (const auto& l : errors_)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
+    void ExpectErrorLine(std::string part) { log_.Expect(std::move(part)); }
+    bool Logged(const std::string& part) const { return log_.Logged(part); }
 
     static const lifesim::GamePropsDataBase* Kind(const char* id) {
         return lifesim::GamePropsController::FindPropData(id);
@@ -174,11 +134,7 @@ protected:
     bool startGame_ = true;
     TempDir root_;
     std::unique_ptr<engine::Engine> engine_;
-    std::vector<std::string> errors_;
-    std::vector<std::string> expectedErrors_;
-
-private:
-    engine::Log::Sink previousSink_;
+    gametest::ErrorLog log_;
 };
 
 // A fixture whose game starts only when the test says so (after writing save files).
