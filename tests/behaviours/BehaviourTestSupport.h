@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,12 +146,7 @@ protected:
         Click(id);
         Frames(1);
     }
-    std::vector<std::string> Warnings() const {
-        std::vector<std::string> out;
-        for (const auto& m : lifesim::WarningController::Recent())
-            if (m.style == lifesim::MessageStyle::Warn) out.push_back(m.text);
-        return out;
-    }
+    std::vector<std::string> Warnings() const { return gametest::WarningTexts(); }
     engine::Json Console(const std::string& line) {
         auto r = console_.Run(line);
         EXPECT_TRUE(r.error.empty()) << line << ": " << r.error;

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,25 +81,16 @@ protected:
         Restart();
     }
 
-    std::vector<std::string> Warnings() const {
-        std::vector<std::string> out;
-        for (const auto& m : lifesim::WarningController::Recent())
-            if (m.style == lifesim::MessageStyle::Warn) out.push_back(m.text);
-        return out;
-    }
+    std::vector<std::string> Warnings() const { return gametest::WarningTexts(); }
 
     std::filesystem::path SlotFile(const std::string& name) const {
-        return root_.path / "rootSave" / kSlot / name;
+        return gametest::SlotFile(root_.path, kSlot, name);
     }
     void WriteSlotFile(const std::string& name, const std::string& text) const {
-        std::filesystem::create_directories(SlotFile(name).parent_path());
-        std::ofstream out(SlotFile(name), std::ios::binary | std::ios::trunc);
-        out << text;
+        gametest::WriteFile(SlotFile(name), text);
     }
     engine::Json ReadSlotJson(const std::string& name) const {
-        std::ifstream in(SlotFile(name), std::ios::binary);
-        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        return engine::Json::parse(text, nullptr, false);
+        return gametest::ReadJsonFile(SlotFile(name));
     }
 
     bool startGame_ = true;

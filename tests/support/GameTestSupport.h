@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,10 @@
 #include "behaviours/BehaviourCatalog.h"
 #include "core/GlobalData.h"
 #include "engine/Content.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "items/ItemData.h"
+#include "ui/WarningController.h"
 
 namespace gametest {
 
@@ -108,5 +111,29 @@ private:
     std::vector<std::string> expected_;
     engine::Log::Sink previousSink_;
 };
+
+// The texts of the recent warnings, oldest first.
+inline std::vector<std::string> WarningTexts() {
+    std::vector<std::string> out;
+    for (const auto& m : lifesim::WarningController::Recent())
+        if (m.style == lifesim::MessageStyle::Warn) out.push_back(m.text);
+    return out;
+}
+
+// Where a save file of `slot` lives below the save root, and writing and reading one there.
+inline std::filesystem::path SlotFile(const std::filesystem::path& root, const char* slot,
+                                      const std::string& name) {
+    return root / "rootSave" / slot / name;
+}
+inline void WriteFile(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+inline engine::Json ReadJsonFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return engine::Json::parse(text, nullptr, false);
+}
 
 }  // namespace gametest
