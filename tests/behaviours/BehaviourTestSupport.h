@@ -53,9 +53,7 @@ protected:
     void SetUp() override {
         EnsureData();
         ASSERT_FALSE(root_.path.empty());
-        engine::KvsStore::SetRoot(root_.path);
-        log_.Install();
-        engine_ = std::make_unique<engine::Engine>(7);
+        engine_ = gametest::StartSession(root_, log_);
         engine_->scenes().SetContentDir(kDataDir);
         lifesim::RegisterWorldComponents(engine_->scenes().Registry());
         lifesim::RegisterBehaviourComponents(engine_->scenes().Registry());
@@ -73,12 +71,7 @@ protected:
 
     void TearDown() override {
         lifesim::DestroyBehaviourUi(*engine_);
-        lifesim::DestroyGameControllers(*engine_);
-        engine_.reset();
-        log_.Restore();
-        engine::KvsStore::SetRoot({});
-        lifesim::KvsOperation::CurrentSaveKey.clear();
-        log_.Check();
+        gametest::EndSession(engine_, log_);
     }
 
     void ExpectErrorLine(std::string part) { log_.Expect(std::move(part)); }

@@ -33,9 +33,7 @@ protected:
     void SetUp() override {
         gametest::EnsureRealData();
         ASSERT_FALSE(root_.path.empty());
-        engine::KvsStore::SetRoot(root_.path);
-        log_.Install();
-        engine_ = std::make_unique<engine::Engine>(7);
+        engine_ = gametest::StartSession(root_, log_);
         lifesim::CreateUiKit(*engine_);
         lifesim::KvsOperation::CurrentSaveKey = kSlot;
         if (startGame_) {
@@ -43,14 +41,7 @@ protected:
         }
     }
 
-    void TearDown() override {
-        lifesim::DestroyGameControllers(*engine_);
-        engine_.reset();
-        log_.Restore();
-        engine::KvsStore::SetRoot({});
-        lifesim::KvsOperation::CurrentSaveKey.clear();
-        log_.Check();
-    }
+    void TearDown() override { gametest::EndSession(engine_, log_); }
 
     // Announces an error line (by a part of its text) that the test provokes on purpose.
     void ExpectErrorLine(std::string part) { log_.Expect(std::move(part)); }

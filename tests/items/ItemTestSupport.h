@@ -42,22 +42,13 @@ protected:
     void SetUp() override {
         EnsureData();
         ASSERT_FALSE(root_.path.empty());
-        engine::KvsStore::SetRoot(root_.path);
-        log_.Install();
-        engine_ = std::make_unique<engine::Engine>(7);
+        engine_ = gametest::StartSession(root_, log_);
         lifesim::CreateUiKit(*engine_);
         lifesim::KvsOperation::CurrentSaveKey = kSlot;
         if (startGame_) Start();
     }
 
-    void TearDown() override {
-        lifesim::DestroyGameControllers(*engine_);
-        engine_.reset();
-        log_.Restore();
-        engine::KvsStore::SetRoot({});
-        lifesim::KvsOperation::CurrentSaveKey.clear();
-        log_.Check();
-    }
+    void TearDown() override { gametest::EndSession(engine_, log_); }
 
     void Start() { ASSERT_TRUE(lifesim::CreateGameControllers(*engine_)); }
 

@@ -8,16 +8,21 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "behaviours/BehaviourCatalog.h"
+#include "core/GameControllers.h"
 #include "core/GlobalData.h"
 #include "engine/Content.h"
+#include "engine/Engine.h"
 #include "engine/Json.h"
+#include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "items/ItemData.h"
+#include "save/KvsOperation.h"
 #include "ui/WarningController.h"
 
 namespace gametest {
@@ -111,6 +116,24 @@ private:
     std::vector<std::string> expected_;
     engine::Log::Sink previousSink_;
 };
+
+// Points the save store at `root`, starts collecting error lines and makes an engine with a
+// fixed seed.
+inline std::unique_ptr<engine::Engine> StartSession(const TempDir& root, ErrorLog& log) {
+    engine::KvsStore::SetRoot(root.path);
+    log.Install();
+    return std::make_unique<engine::Engine>(7);
+}
+
+// Drops the game without saving, undoes StartSession and fails on unannounced error lines.
+inline void EndSession(std::unique_ptr<engine::Engine>& engine, ErrorLog& log) {
+    lifesim::DestroyGameControllers(*engine);
+    engine.reset();
+    log.Restore();
+    engine::KvsStore::SetRoot({});
+    lifesim::KvsOperation::CurrentSaveKey.clear();
+    log.Check();
+}
 
 // The texts of the recent warnings, oldest first.
 inline std::vector<std::string> WarningTexts() {
