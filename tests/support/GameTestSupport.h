@@ -1,5 +1,7 @@
-// Pieces every game fixture shares: a throwaway save root, a log guard that fails the test on
-// error lines it did not announce, and the real authored data loaded once per process.
+// Pieces every game fixture shares: save root, error-line guard, real data, session steps.
+//
+// The log guard fails a test on each error line it did not announce; the real data is loaded
+// once per process.
 #pragma once
 
 #include <gtest/gtest.h>
