@@ -132,4 +132,21 @@ std::vector<std::pair<std::string, Json>> ReadJsonFolder(const std::string& dir,
     return out;
 }
 
+bool LoadCatalogues(const std::vector<const Catalogue*>& catalogues, const std::string& contentDir,
+                    DataErrors& errors) {
+    const std::size_t before = errors.Lines().size();
+    for (const Catalogue* c : catalogues)
+        if (c->read) c->read(contentDir, errors);
+    for (const Catalogue* c : catalogues)
+        if (c->resolve) c->resolve(errors);
+    for (const Catalogue* c : catalogues)
+        if (c->check) c->check(errors);
+    return errors.Lines().size() == before;
+}
+
+void ClearCatalogues(const std::vector<const Catalogue*>& catalogues) {
+    for (auto it = catalogues.rbegin(); it != catalogues.rend(); ++it)
+        if ((*it)->clear) (*it)->clear();
+}
+
 }  // namespace engine

@@ -2,6 +2,7 @@
 // an error collector in the "file: path.to.field: problem" form, registries by ID and curves.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -126,6 +127,23 @@ std::vector<std::pair<std::string, Json>> ReadJsonFolder(const std::string& dir,
                                                          DataErrors& errors);
 std::optional<Json> ReadJsonFile(const std::string& path, const std::string& shownName,
                                  DataErrors& errors);
+
+// One authored catalogue. Every catalogue is read first, then every one resolves its references,
+// then every one runs its checks, so one broken file never hides the problems of the next. Each
+// hook runs even when an earlier phase reported errors, and must skip what it could not load.
+struct Catalogue {
+    std::string name;
+    std::function<void(const std::string& contentDir, DataErrors&)> read;  // files into records
+    std::function<void(DataErrors&)> resolve;  // IDs into references, also across catalogues
+    std::function<void(DataErrors&)> check;    // rules over the resolved records
+    std::function<void()> clear;               // forget everything loaded
+};
+
+// Runs the three phases over the catalogues in the given order; true when no error was added.
+bool LoadCatalogues(const std::vector<const Catalogue*>& catalogues, const std::string& contentDir,
+                    DataErrors& errors);
+// Clears in reverse order.
+void ClearCatalogues(const std::vector<const Catalogue*>& catalogues);
 
 template <class T>
 bool JsonReader::Convert(std::string_view key, const Json& v, T& out) {
