@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,8 @@ class StoreTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        engine::KvsStore::AbortFolderSave();
+        engine::KvsStore::SetWriteFault({});
         engine::Log::SetSink(std::move(previousSink_));
         engine::KvsStore::SetRoot({});
         std::error_code ec;
@@ -55,6 +58,15 @@ class StoreTest : public ::testing::Test {
         std::filesystem::create_directories(Abs(rel).parent_path());
         std::ofstream out(Abs(rel), std::ios::binary | std::ios::trunc);
         out << text;
+    }
+
+    // The names in a folder below the root, sorted.
+    std::vector<std::string> Listing(const std::string& rel) const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(Abs(rel)))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     std::filesystem::path root_;

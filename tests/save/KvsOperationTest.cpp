@@ -215,14 +215,14 @@ TEST_F(KvsOperationTest, FailedSaveKeepsFileAndBackup) {
     const std::string before = ReadText(path);
 
     file->Save("house", "别墅");
-    fs::create_directories(Abs(path + ".tmp/blocker"));
+    KvsStore::SetWriteFault([](const fs::path&) { return true; });
     EXPECT_FALSE(KvsOperation::Save(file, path));
     EXPECT_EQ(errors_.size(), 1u);
     EXPECT_EQ(ReadText(path), before);
     EXPECT_EQ(ReadText(path + ".bak"), before);
 
     // Once storage is writable again the next save goes through.
-    fs::remove_all(Abs(path + ".tmp"));
+    KvsStore::SetWriteFault({});
     ASSERT_TRUE(KvsOperation::Save(file, path));
     EXPECT_EQ(ReadJson(path + ".bak"), (Json{{"house", "别墅"}}));
 }
@@ -273,13 +273,18 @@ TEST_F(KvsOperationTest, InterruptedFlushGivesOldOrNewContent) {
     WriteText(path, newText);
     EXPECT_EQ(reopen(), Json::parse(newText));
 
-    // The next flush is not bothered by the leftover temp and leaves none behind.
+    // The next save is not bothered by a temp a killed writer left, and sweeps it away.
     saveOld();
-    WriteText(path + ".tmp", "{");
+    WriteText(path + ".4242-1.tmp", "{");
     std::unique_ptr<KvsFile> file;
     KvsOperation::InitCacheFile(file, path);
-    ASSERT_TRUE(KvsOperation::Save(file, path));
-    EXPECT_FALSE(Exists(path + ".tmp"));
+    {
+        KvsOperation::SlotSave slot;
+        ASSERT_TRUE(KvsOperation::Save(file, path));
+        ASSERT_TRUE(slot.Commit());
+    }
+    EXPECT_EQ(Listing(KvsOperation::KvsSavePostion()),
+              (std::vector<std::string>{"Buff.kvs", "Buff.kvs.bak", "Buff.kvs.broken"}));
     EXPECT_EQ(ReadJson(path), oldContent);
 }
 
