@@ -273,15 +273,13 @@ void Settle(const fs::path& abs) {
     const FolderSave& saving = Saving();
     std::error_code ec;
     for (fs::path dir = abs.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-        if (!(saving.active && dir == saving.folderAbs) &&
-            fs::exists(dir / kJournalName, ec))
+        if (!(saving.active && dir == saving.folderAbs) && fs::exists(dir / kJournalName, ec))
             RecoverFolder(dir);
         if (dir == root || dir == dir.parent_path() || !Inside(dir, root)) break;
     }
 }
 
-Json LoadContent(std::string_view relPath, bool* fromStorage = nullptr,
-                 bool* degraded = nullptr) {
+Json LoadContent(std::string_view relPath, bool* fromStorage = nullptr, bool* degraded = nullptr) {
     fs::path abs = KvsStore::Resolve(relPath);
     Settle(abs);
     Json content;
@@ -379,7 +377,8 @@ void RecoverFolder(const fs::path& dir) {
             if (!f.is_object() || !f.contains("file") || !f["file"].is_string()) continue;
             fs::path rel = fs::path(f["file"].get<std::string>()).lexically_normal();
             if (rel.is_absolute() || !rel.has_filename() || *rel.begin() == "..") continue;
-            bool existed = f.contains("existed") && f["existed"].is_boolean() && f["existed"].get<bool>();
+            bool existed =
+                f.contains("existed") && f["existed"].is_boolean() && f["existed"].get<bool>();
             files.emplace_back(dir / rel, existed);
         }
         for (const auto& b : journal.value("backups", Json::array())) {
@@ -639,8 +638,7 @@ bool KvsStore::CreateBackup(std::string_view relPath) {
     FolderSave& save = Saving();
     if (save.active && Inside(abs, save.staged ? save.stageAbs : save.folderAbs)) {
         // Inside a folder save a backup is only made once the save is complete.
-        if (std::find(save.wantBackup.begin(), save.wantBackup.end(), abs) ==
-            save.wantBackup.end())
+        if (std::find(save.wantBackup.begin(), save.wantBackup.end(), abs) == save.wantBackup.end())
             save.wantBackup.push_back(abs);
         return true;
     }
@@ -835,9 +833,9 @@ bool KvsStore::WriteAtomic(const std::filesystem::path& absPath, std::string_vie
     // A temp name of this writer's own: two writers never share one (stale ones from killed
     // writers are swept by the next folder save).
     static std::atomic<unsigned> serial{0};
-    const fs::path temp = WithSuffix(absPath, ("." + std::to_string(::getpid()) + "-" +
-                                               std::to_string(++serial) + ".tmp")
-                                                  .c_str());
+    const fs::path temp = WithSuffix(
+        absPath,
+        ("." + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp").c_str());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create temp file: " + ErrnoText(errno));
     auto abandon = [&](const std::string& what) {

@@ -24,7 +24,7 @@ namespace engine {
 
 // One cached file. Paths given to the store are relative to its root folder.
 class KvsFile {
-  public:
+public:
     KvsFile(std::string relPath, Json content);
 
     const std::string& Path() const { return path_; }
@@ -65,7 +65,7 @@ class KvsFile {
     bool Degraded() const { return degraded_; }
     void SetDegraded() { degraded_ = true; }
 
-  private:
+private:
     std::string path_;
     Json content_;
     bool fromStorage_ = false;
@@ -76,7 +76,7 @@ class KvsFile {
 };
 
 class KvsStore {
-  public:
+public:
     // The folder every relative path resolves against (the save root).
     static void SetRoot(std::filesystem::path root);
     static const std::filesystem::path& Root();
@@ -152,11 +152,9 @@ const char* ScalarProblem(const Json& v) {
         return nullptr;  // get<bool> is already strict
     } else if constexpr (std::is_integral_v<T>) {
         if (v.is_number_unsigned())
-            return std::in_range<T>(v.get<std::uint64_t>()) ? nullptr
-                                                             : "whole number out of range";
+            return std::in_range<T>(v.get<std::uint64_t>()) ? nullptr : "whole number out of range";
         if (v.is_number_integer())
-            return std::in_range<T>(v.get<std::int64_t>()) ? nullptr
-                                                            : "whole number out of range";
+            return std::in_range<T>(v.get<std::int64_t>()) ? nullptr : "whole number out of range";
         return "expected a whole number";
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!v.is_number()) return "expected a number";

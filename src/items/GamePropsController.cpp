@@ -299,8 +299,8 @@ void GamePropsController::InitialAllOwnedProps() {
 
     if (const engine::Json* list = file_PropsController->Find(propKey)) {
         if (!list->is_array()) {
-            file_PropsController->NoteDamage(
-                "", "\"prop\" is not a list; no owned items were loaded");
+            file_PropsController->NoteDamage("",
+                                             "\"prop\" is not a list; no owned items were loaded");
         } else {
             for (std::size_t i = 0; i < list->size(); ++i) {
                 std::string at = path + ": prop[" + std::to_string(i) + "]";

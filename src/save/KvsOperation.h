@@ -19,7 +19,7 @@ enum class KvsFileEnum : int {
 };
 
 class KvsOperation {
-  public:
+public:
     static inline const std::string rootSaveStr = "rootSave";
     // The slot of the game being played; empty until a game is started or loaded.
     static inline std::string CurrentSaveKey;
@@ -107,14 +107,14 @@ class KvsOperation {
     // the slot as its last complete save). A new slot is built aside and appears whole. Inside a
     // running slot save, or with no slot chosen, it does nothing and Commit answers true.
     class SlotSave {
-      public:
+    public:
         SlotSave();
         ~SlotSave();
         SlotSave(const SlotSave&) = delete;
         SlotSave& operator=(const SlotSave&) = delete;
         [[nodiscard]] bool Commit();
 
-      private:
+    private:
         bool owner_ = false;
     };
 
@@ -127,7 +127,7 @@ class KvsOperation {
     static bool IsValidSlotKey(std::string_view key);
     static bool SetCurrentSaveKeyFromClient(std::string_view key);
 
-  private:
+private:
     // The damage `check` finds in `file`, read quietly.
     static std::vector<std::string> Checked(const engine::KvsFile& file, const LoadCheck& check);
     static std::string InSlot(std::string_view name) {

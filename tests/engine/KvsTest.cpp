@@ -1,7 +1,6 @@
 // Key-value save files: typed values, direct single-key access, folders, backups, and surviving
 // whatever bytes are found on storage.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -276,9 +275,9 @@ TEST_F(KvsTest, EachDamagedCopyIsKeptUnderItsOwnNameUpToFive) {
         EXPECT_NE(errors_[0].find("kept as " + name), std::string::npos) << errors_[0];
     }
     // The newest five, each with its own bytes.
-    EXPECT_EQ(Listing("."), (std::vector<std::string>{"P.kvs.broken.3", "P.kvs.broken.4",
-                                                      "P.kvs.broken.5", "P.kvs.broken.6",
-                                                      "P.kvs.broken.7"}));
+    EXPECT_EQ(Listing("."),
+              (std::vector<std::string>{"P.kvs.broken.3", "P.kvs.broken.4", "P.kvs.broken.5",
+                                        "P.kvs.broken.6", "P.kvs.broken.7"}));
     for (int i = 3; i <= 7; ++i)
         EXPECT_EQ(ReadText("P.kvs.broken." + std::to_string(i)), "{damage " + std::to_string(i));
 }
@@ -381,8 +380,9 @@ TEST_F(KvsTest, AKillAfterTheCommitKeepsTheNewSave) {
     WriteText("rootSave/K/A.kvs", R"({"gen":2})");
     WriteText("rootSave/K/A.kvs.bak", R"({"gen":1})");
     WriteText("rootSave/K/A.kvs.undo", R"({"gen":1})");
-    WriteText("rootSave/K/.saving",
-              R"({"committed":true,"files":[{"file":"A.kvs","existed":true}],"backups":["A.kvs"]})");
+    WriteText(
+        "rootSave/K/.saving",
+        R"({"committed":true,"files":[{"file":"A.kvs","existed":true}],"backups":["A.kvs"]})");
     EXPECT_EQ(KvsStore::Load<int>("rootSave/K/A.kvs", "gen"), 2);
     EXPECT_EQ(ReadJson("rootSave/K/A.kvs.bak"), (Json{{"gen", 2}}));
     EXPECT_EQ(Listing("rootSave/K"), (std::vector<std::string>{"A.kvs", "A.kvs.bak"}));

@@ -17,7 +17,7 @@
 namespace kvstest {
 
 class StoreTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "lifesim-kvs-XXXXXX").string();
@@ -72,7 +72,7 @@ class StoreTest : public ::testing::Test {
     std::filesystem::path root_;
     std::vector<std::string> errors_;
 
-  private:
+private:
     engine::Log::Sink previousSink_;
 };
 

@@ -17,7 +17,7 @@ using lifesim::KvsOperation;
 namespace fs = std::filesystem;
 
 class KvsOperationTest : public kvstest::StoreTest {
-  protected:
+protected:
     void SetUp() override {
         StoreTest::SetUp();
         KvsOperation::CurrentSaveKey = "133800000000000000";
@@ -297,9 +297,12 @@ const KvsOperation::LoadCheck kMoneyCheck = [](const KvsFile& f) {
 
 TEST_F(KvsOperationTest, AFileOfTheWrongShapeIsRestoredFromItsBackup) {
     const std::string path = KvsOperation::KvsPropertyFile();
-    const std::vector<std::string> damaged{
-        "{}", R"({"other":1})", R"({"money":"lots","items":3})", R"({"money":2.7,"items":3})",
-        R"({"money":1e30,"items":3})", R"({"money":3000000000,"items":3})"};
+    const std::vector<std::string> damaged{"{}",
+                                           R"({"other":1})",
+                                           R"({"money":"lots","items":3})",
+                                           R"({"money":2.7,"items":3})",
+                                           R"({"money":1e30,"items":3})",
+                                           R"({"money":3000000000,"items":3})"};
     for (std::size_t i = 0; i < damaged.size(); ++i) {
         SCOPED_TRACE(damaged[i]);
         fs::remove_all(Abs(KvsOperation::KvsSavePostion()));

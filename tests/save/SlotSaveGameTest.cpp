@@ -1,8 +1,7 @@
 // The whole game against damaged and interrupted saves: a damaged file comes back from its
 // backup, timers read with the checked reads, and a slot killed mid-save loads as one save.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +36,38 @@ TEST_F(SlotDamageTest, APropertyFileOfTheWrongShapeComesBackFromItsBackup) {
     ASSERT_TRUE(lifesim::SaveGameControllers());
     EXPECT_EQ(gametest::ReadJsonFile(SlotFile("Property.kvs.bak"))["Money"], 1234);
     EXPECT_EQ(gametest::ReadJsonFile(SlotFile("Property.kvs.broken")), engine::Json::object());
+}
+
+TEST_F(SlotDamageTest, EveryGameFileOfTheWrongShapeComesBackWhole) {
+    struct Case {
+        const char* file;
+        const char* damaged;
+    };
+    const Case cases[] = {
+        {"Property.kvs", R"({"Money": [500]})"},
+        {"Time.kvs", "{}"},
+        {"Time.kvs", R"({"时间": 2.5})"},
+        {"Player.kvs", R"({"clothSave": 3})"},
+        {"Buff.kvs", R"({"buff": {"ID": "buff_cold"}})"},
+        {"PropsController.kvs", R"({"prop": "lots"})"},
+    };
+    GamePropsController::GiveNewGameProps(lifesim::PlayerGender::girl);
+    P("Money").SetBasicValue(321);
+    Clock().SetTime(95);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.damaged);
+        ExpectErrorLine(std::string(c.file) + ": ");
+        ASSERT_TRUE(lifesim::SaveGameControllers());
+        const engine::Json saved = ReadSlotJson(c.file);
+        lifesim::DestroyGameControllers(*engine_);
+        WriteSlotFile(c.file, c.damaged);
+        const std::size_t before = log_.Lines().size();
+        ASSERT_TRUE(lifesim::CreateGameControllers(*engine_));
+        EXPECT_EQ(log_.Lines().size(), before + 1);
+        // What the game saves again is what it had saved before the damage.
+        ASSERT_TRUE(lifesim::SaveGameControllers());
+        EXPECT_EQ(ReadSlotJson(c.file), saved);
+    }
 }
 
 TEST_F(SlotDamageTest, OneWrongTypedItemValueLosesNoItem) {
@@ -116,7 +147,7 @@ std::size_t StartingItems() {
 }
 
 class SlotKillTest : public CoreUnstartedTest {
-  protected:
+protected:
     // Forks a game that saves over and over, reporting each finished save with one byte, and
     // kills it at a random instant after `minSaves` reports. Answers the saves reported.
     int RunAndKill(bool newGame, int firstNumber, std::mt19937& rng) {
