@@ -109,9 +109,6 @@ struct BehaviorData {
     void Do(int scrollValue) const;
     void GetIncident() const;
 
-    // Grants an achievement by ID once achievements exist (true when it exists).
-    static std::function<bool(const std::string& id)> Achieve;
-
 private:
     void DoCommon(int scrollValue) const;
 };

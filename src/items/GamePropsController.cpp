@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/GameTime.h"
+#include "core/TickOrder.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "items/ItemData.h"
@@ -88,9 +89,7 @@ void LogLoad(const std::string& path, const std::string& what) {
 
 GamePropsController::GamePropsController() = default;
 
-GamePropsController::~GamePropsController() {
-    if (ins == this) ins = nullptr;
-}
+GamePropsController::~GamePropsController() = default;
 
 const GamePropsDataBase* GamePropsController::FindPropData(std::string_view id) {
     return ItemGlobalData::ins ? ItemGlobalData::ins->Find(id) : nullptr;
@@ -357,7 +356,9 @@ void GamePropsController::InitialAllOwnedProps() {
         }
     }
 
-    minuteSub_ = GameTime::Event2.Add([this](int minutes) { AllUseIntervalPropEvent(minutes); });
+    minuteSub_ = TickOrder::Minute(MinuteWork::itemUseIntervals).Add([this](int minutes) {
+        AllUseIntervalPropEvent(minutes);
+    });
 }
 
 bool GamePropsController::Save() {
@@ -403,8 +404,8 @@ void GamePropsController::GiveNewGameProps(PlayerGender gender) {
 }
 
 void GamePropsController::Awake() {
-    if (ins) return;  // the first controller stays; a later copy does nothing
-    ins = this;
+    // The running game sets ins to the controller it creates; any other copy does nothing.
+    if (ins) return;
     registered_ = true;
 }
 
@@ -437,7 +438,6 @@ void GamePropsController::OnDestroy() {
     CurrentOpenInventory = nullptr;
     CurrentOpenBag = nullptr;
     CurrentBagStatus = BagFunction::使用;
-    ins = nullptr;
 }
 
 }  // namespace lifesim
