@@ -18,6 +18,9 @@
 
 namespace lifesim {
 
+std::function<int(const std::string&)> BehaviorData::BagCount;
+std::function<bool(const std::string&)> BehaviorData::UseFromBag;
+
 const char* BehaviorDataTypeName(BehaviorDataType t) {
     switch (t) {
         case BehaviorDataType::食物:

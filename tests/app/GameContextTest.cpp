@@ -156,9 +156,10 @@ TEST(GameOrders, EveryControllerIsPlaced) {
             SCOPED_TRACE(s->name + "/" + c.name);
             EXPECT_NE(std::find(kCreationOrder.begin(), kCreationOrder.end(), c.name),
                       kCreationOrder.end());
-            if (c.save)
+            if (c.save) {
                 EXPECT_NE(std::find(kSaveOrder.begin(), kSaveOrder.end(), c.name),
                           kSaveOrder.end());
+            }
         }
 }
 
