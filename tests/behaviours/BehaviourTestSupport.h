@@ -56,6 +56,7 @@ protected:
         engine_ = gametest::StartSession(root_, log_);
         engine_->scenes().SetContentDir(kDataDir);
         lifesim::RegisterWorldComponents(engine_->scenes().Registry());
+        lifesim::RegisterUiComponents(engine_->scenes().Registry());  // messages of the room
         lifesim::RegisterBehaviourComponents(engine_->scenes().Registry());
         lifesim::RegisterItemComponents(engine_->scenes().Registry());  // the avatar's clothes
         lifesim::CreateUiKit(*engine_);
