@@ -31,7 +31,7 @@ const statusRows = (page) => page.evaluate((root) => {
 }, STATUS);
 
 const stick = (page, x, y) => page.evaluate(
-  (ev) => fetch('/input', { method: 'POST', body: JSON.stringify([ev]) }).then((r) => r.status),
+  (ev) => fetch('/input', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify([ev]) }).then((r) => r.status),
   { t: 'joystick', x: Math.round(x * 100) / 100, y: Math.round(y * 100) / 100 },
 );
 
