@@ -19,6 +19,7 @@
 #include "engine/Ui.h"
 #include "ui/BehaviorHooks.h"
 #include "ui/GlobalConfirmCanvas.h"
+#include "ui/PanelLayout.h"
 #include "ui/PanelMotion.h"
 
 namespace lifesim {
@@ -71,14 +72,8 @@ void Behavior::Awake() {
         // Interface components that wait for the next confirmed behaviour hear the real hook.
         BehaviorHooks::Provide(&EventAfterBehavior);
     }
-    escape_ = engine().KeyPressed().Add([this](const std::string& key) {
-        if (key != "Escape" || !IsOpen()) return;
-        if (propertyInfoPanel && propertyInfoPanel->IsOpen()) {
-            propertyInfoPanel->Close();
-            return;
-        }
-        if (UIStopPlayer::TopPanel() == &gameObject()) Close();
-    });
+    // Esc closes the panel when it is the top one (its info card is a panel of its own).
+    if (auto* stop = gameObject().GetComponent<UIStopPlayer>()) stop->close = [this] { Close(); };
     // The panel never outlives the scene its opener lives in.
     sceneLeave_ = engine().scenes().SceneUnloading().Add([this](const std::string&) {
         if (IsOpen()) Close();
@@ -93,7 +88,6 @@ void Behavior::OnDestroy() {
         OtherBehavior.Clear();
         EventAfterBehavior.Clear();
     }
-    escape_.Reset();
     sceneLeave_.Reset();
     slider_.Reset();
     confirmClick_.Reset();
@@ -439,12 +433,30 @@ std::vector<Behavior::RowView> Behavior::Rows(const engine::GameObject* containe
 
 void Behavior::ShowInfo(const std::string& rowId) {
     if (!propertyInfoPanel) return;
+    // The card tells what the property is, as the status screen's card does; the row itself
+    // already shows the amount and the result.
+    auto recordOf = [&](engine::GameObject* box, auto const& map) -> const PropertyDataBase* {
+        if (!box) return nullptr;
+        auto* w = box->GetComponent<engine::Widget>();
+        const std::string prefix = w ? w->Id() + "/Row" : std::string();
+        if (prefix.empty() || rowId.rfind(prefix, 0) != 0) return nullptr;
+        std::size_t i = 0;
+        try {
+            i = std::stoul(rowId.substr(prefix.size()));
+        } catch (...) {
+            return nullptr;
+        }
+        return i < map.size() ? &map[i].first->Record() : nullptr;
+    };
+    const PropertyDataBase* rec = recordOf(PropertyContent, AllPDic_p);
+    if (!rec) rec = recordOf(IllContent, AllPDic_ill);
+    if (!rec) rec = recordOf(ConditionContent, AllPConsDic);
     for (const auto& v : rowViews_) {
         if (v.id != rowId) continue;
-        if (propertyInfoPanel->title) propertyInfoPanel->title->SetText(v.name);
-        std::string body = v.text;
-        if (v.hasResult) body += "\n<color=#D46347>（" + std::to_string(v.result) + "）</color>";
-        propertyInfoPanel->Show(body);
+        if (propertyInfoPanel->title)
+            propertyInfoPanel->title->SetText(rec ? rec->dataName : v.name);
+        // An extra line has no record: its amount is all there is to tell.
+        propertyInfoPanel->Show(rec ? rec->intro : v.text);
         propertyInfoPanel->gameObject().SetActive(true);
         return;
     }
@@ -471,6 +483,7 @@ bool Behavior::Confirm() {
     if (auto& playAnim = GameServices::Current().playAnim; !MyAnim.empty() && playAnim)
         playAnim(MyAnim);
     EventAfterBehavior.Raise();
+    BehaviorHooks::Confirmed().Raise();
     Close();
     return true;
 }
@@ -544,14 +557,13 @@ void Behavior::PlaySceneFlash(const std::string& color) {
 Behavior& Behavior::Create(engine::GameObject& canvas) {
     // Built shown, so that every part wakes now (and is told when it is destroyed), then hidden.
     auto& root = canvas.CreateChild("Behavior");
-    auto& card = root.AddComponent<engine::Panel>();
-    card.SetStyleClass("card behaviour");
-    card.SetAnchor("center");
-    card.SetLayout("column");
+    root.AddComponent<engine::Panel>();
+    // The kit's landscape sheet: rows beside the duration control, the buttons always on screen.
+    const SheetLayout sheet = SheetLayout::Build(root, "behaviour");
     root.AddComponent<UIStopPlayer>();
     auto& b = root.AddComponent<Behavior>();
 
-    auto& header = AddPanel(root, "Header", "row");
+    auto& header = *sheet.header;
     b.nameText = &AddText(header, "Name", "title");
 
     b.profitArea = &AddPanel(header, "Profit", "row", "small");
@@ -570,24 +582,25 @@ Behavior& Behavior::Create(engine::GameObject& canvas) {
     for (const Box& box : {Box{"PropertyContent", "属性变化", &b.PropertyContent},
                            Box{"IllContent", "健康变化", &b.IllContent},
                            Box{"ConditionContent", "需要满足", &b.ConditionContent},
-                           Box{"extraContent", "额外收获", &b.extraContent}}) {
-        AddText(root, (std::string(box.name) + "Title").c_str(), "small").SetText(box.title);
-        *box.out = &AddPanel(root, box.name, "grid 5");
-    }
+                           Box{"extraContent", "额外收获", &b.extraContent}})
+        *box.out = &SheetLayout::AddRowGroup(*sheet.rows, box.name, box.title, 4);
 
-    auto& hours = AddPanel(root, "Hours", "row");
-    hours.CreateChild("Icon").AddComponent<engine::Image>().SetIcon("clock");
-    AddText(hours, "Label", "small").SetText("可进行时段");
-    b.NeedTimeText = &AddText(hours, "NeedTimeText", "small");
-    b.TimeText = &AddText(hours, "TimeText");
+    auto& controls = *sheet.controls;
+    // What the chosen step takes: its duration and end time, large, above the bar.
+    b.TimeText = &AddText(controls, "TimeText", "title step-value");
 
-    b.ScrollChooseArea = &AddPanel(root, "ScrollChooseArea", "column");
+    b.ScrollChooseArea = &AddPanel(controls, "ScrollChooseArea", "column");
     b.scrollbar = &b.ScrollChooseArea->CreateChild("scrollbar").AddComponent<engine::Slider>();
     b.scrollbar->SetRange(0, static_cast<float>(b.BarSteps() - 1), true);
     b.stepMarks = &AddPanel(*b.ScrollChooseArea, "Marks",
                             ("grid " + std::to_string(b.BarSteps())).c_str(), "small");
 
-    auto& buttons = AddPanel(root, "Buttons", "row");
+    auto& hours = AddPanel(controls, "Hours", "row");
+    hours.CreateChild("Icon").AddComponent<engine::Image>().SetIcon("clock");
+    AddText(hours, "Label", "small").SetText("可进行时段");
+    b.NeedTimeText = &AddText(hours, "NeedTimeText", "small");
+
+    auto& buttons = *sheet.buttons;
     auto& cancel = buttons.CreateChild("Cancel").AddComponent<engine::Button>();
     cancel.SetText("取消");
     b.confirmBtn = &buttons.CreateChild("Confirm").AddComponent<engine::Button>();

@@ -124,7 +124,7 @@ private:
     bool showConfirm_ = false;
     std::uint64_t motion_ = 0;
     std::vector<RowView> rowViews_;  // every row's last content, by id
-    engine::Subscription sceneLeave_, escape_, slider_, confirmClick_, closeClick_;
+    engine::Subscription sceneLeave_, slider_, confirmClick_, closeClick_;
 };
 
 }  // namespace lifesim

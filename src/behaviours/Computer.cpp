@@ -52,19 +52,12 @@ std::set<std::string> g_watchedVideos;
 
 void Computer::Awake() {
     if (!ins) ins = this;
-    escape_ = engine().KeyPressed().Add([this](const std::string& key) {
-        if (key != "Escape" || !IsOpen()) return;
-        if (videoWindow && videoWindow->ActiveSelf()) {
-            videoWindow->SetActive(false);
-            return;
-        }
-        if (UIStopPlayer::TopPanel() == &gameObject()) Close();
-    });
+    // Esc closes the screen when it is the top panel; an open window inside it goes first.
+    if (auto* stop = gameObject().GetComponent<UIStopPlayer>()) stop->close = [this] { Close(); };
 }
 
 void Computer::OnDestroy() {
     if (ins == this) ins = nullptr;
-    escape_.Reset();
     g_videoDay = -1;
     g_watchedVideos.clear();
 }
@@ -170,6 +163,7 @@ Computer& Computer::Create(engine::GameObject& canvas) {
 
     c.videoWindow = &AddPanel(root, "Videos", "column", "card");
     c.videoWindow->AddComponent<ComputerWindow>();
+    c.videoWindow->AddComponent<UIStopPlayer>();
     auto& header = AddPanel(*c.videoWindow, "Header", "row");
     auto& vt = header.CreateChild("Title").AddComponent<engine::Text>();
     vt.SetStyleClass("title");

@@ -47,7 +47,6 @@ public:
     void OnDestroy() override;
 
 private:
-    engine::Subscription escape_;
 };
 
 // One icon on the screen.

@@ -3,6 +3,7 @@
 
 #include "core/PropertyData.h"
 #include "engine/Ui.h"
+#include "ui/GlobalConfirmCanvas.h"
 
 namespace lifesim {
 
@@ -10,6 +11,7 @@ PropertyInfoPanel* PropertyInfoPanel::ins = nullptr;
 
 void PropertyInfoPanel::Awake() {
     if (!ins) ins = this;
+    if (auto* stop = gameObject().GetComponent<UIStopPlayer>()) stop->close = [this] { Close(); };
 }
 
 void PropertyInfoPanel::OnDestroy() {
@@ -53,6 +55,8 @@ PropertyInfoPanel& PropertyInfoPanel::Create(engine::GameObject& canvas) {
     panel.SetStyleClass("card");
     panel.SetAnchor("center");
     panel.SetLayout("column");
+    // A panel of its own: drawn above the screen it was opened from, and the first Esc closes it.
+    root.AddComponent<UIStopPlayer>();
     auto& info = root.AddComponent<PropertyInfoPanel>();
 
     auto& t = root.CreateChild("Title").AddComponent<engine::Text>();

@@ -156,8 +156,14 @@ TEST_F(PanelTest, RowsConditionsExtrasAndTheInfoCard) {
     Click(clean.id);
     auto* info = Panel().propertyInfoPanel;
     ASSERT_TRUE(info->IsOpen());
+    // The card tells what the property is, not the amount the row already shows.
     EXPECT_EQ(info->title->Text(), "干净");
-    EXPECT_EQ(info->body->Text(), clean.text + "\n<color=#D46347>（100）</color>");
+    EXPECT_EQ(info->body->Text(), P("Clean").Record().intro);
+    EXPECT_FALSE(P("Clean").Record().intro.empty());
+    info->Close();
+    Click(extras[0].id);
+    EXPECT_EQ(info->title->Text(), "赚到") << "an extra line has no record: its amount is told";
+    EXPECT_EQ(info->body->Text(), "+20");
     Panel().Close();
     Frames(20);
 

@@ -42,6 +42,8 @@ export interface Widget {
   id: string;
   parent?: string;
   order?: number;
+  /** Stacking among open panels: higher is drawn above; absent or 0 follows the page order. */
+  layer?: number;
   type: string;
   active?: boolean;
   interactable?: boolean;
