@@ -95,7 +95,7 @@ TEST_F(CoreConsole, BuffsSaveAndReload) {
 }
 
 TEST_F(CoreConsole, AFailedSaveIsNeverReportedAsDone) {
-    ExpectErrorLine("");  // the store's own lines about the failed writes
+    ExpectErrorLine("cannot create folder");  // the store's line for each file it cannot write
     std::string key = Run("game.new")["slot"];
     // A plain file where the slot's folder should be: no file of the slot can be written.
     std::filesystem::create_directories(root_.path / "rootSave");
@@ -103,7 +103,8 @@ TEST_F(CoreConsole, AFailedSaveIsNeverReportedAsDone) {
     Run("prop.add Money 10");
     EXPECT_FALSE(lifesim::SaveGameControllers());
     Fails("save");
-    EXPECT_FALSE(log_.Lines().empty());
+    for (const char* file : {"Property.kvs", "Buff.kvs", "Time.kvs"})
+        EXPECT_TRUE(log_.Logged(std::string(file) + ": cannot create folder")) << file;
 }
 
 }  // namespace
