@@ -5,6 +5,8 @@
 #include "behaviours/Behavior.h"
 #include "behaviours/BehaviourUi.h"
 #include "core/GameTime.h"
+#include "core/MyMath.h"
+#include "core/Operation.h"
 #include "core/PropertyController.h"
 #include "core/TimeStopIcon.h"
 #include "engine/Engine.h"
@@ -254,8 +256,14 @@ void NetBarComputer::OpenComputer() {
     PropertyController::SetMoney(-1);
     costPriceThisTime = 1;
     minute_ = GameTime::Event2.Add([this](int m) { Minutes(m); });
+    charge_ = AdvanceCharges::Add([this](int m) { return ClampToInt(ChargeFor(m)); });
     ShowInfo();
     if (Computer::ins) close_ = Computer::ins->CloseEvent.Add([this] { EndVisit(); });
+}
+
+long long NetBarComputer::ChargeFor(int minutes) const {
+    if (priceTimeTimer <= 0 || minutes <= 0) return 0;
+    return (static_cast<long long>(timer) + minutes) / priceTimeTimer * pricePerTime;
 }
 
 void NetBarComputer::Minutes(int m) {
@@ -279,6 +287,7 @@ void NetBarComputer::EndVisit() {
     visiting_ = false;
     minute_.Reset();
     close_.Reset();
+    charge_.Reset();
     if (engine::GameObject* canvas = BehaviourUiCanvas())
         if (auto* panel = canvas->Find("NetBar")) panel->SetActive(false);
 }
