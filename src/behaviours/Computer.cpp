@@ -22,7 +22,10 @@ Computer* Computer::ins = nullptr;
 namespace {
 
 std::string D2(int v) {
-    return v < 10 ? "0" + std::to_string(v) : std::to_string(v);
+    std::string s = std::to_string(v);
+    // Inserted rather than `"0" + s`, which GCC 12 misreads as an overlapping copy.
+    if (v >= 0 && v < 10) s.insert(s.begin(), '0');
+    return s;
 }
 
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {

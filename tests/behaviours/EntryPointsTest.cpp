@@ -276,11 +276,18 @@ TEST_F(EntryTest, ALongAdvanceAtTheCafeChargesEveryWholeQuarter) {
     EXPECT_FALSE(bar.Visiting());
     EXPECT_FALSE(engine_->FindWidget("BehaviourCanvas/NetBar")->gameObject().ActiveSelf());
 
-    // With no money at all the seat refuses before anything opens.
+    // With no money at all the seat refuses before anything opens; exactly 1 is enough.
     SetVal("Money", 0);
     bar.OpenComputer();
     EXPECT_FALSE(Computer::ins->IsOpen());
     EXPECT_EQ(Warnings().back(), "需要金钱：1\n当前值：0");
+    const auto warnings = Warnings().size();
+    SetVal("Money", 1);
+    bar.OpenComputer();
+    EXPECT_TRUE(Computer::ins->IsOpen());
+    EXPECT_TRUE(bar.Visiting());
+    EXPECT_EQ(Val("Money"), 0);
+    EXPECT_EQ(Warnings().size(), warnings);
 }
 
 TEST_F(EntryTest, AnActionAtTheCafeAsksForItsChargeBeforeAnythingHappens) {
@@ -364,6 +371,28 @@ TEST_F(EntryTest, ALearningVideoTeachesOnce) {
     Frames(1);
     EXPECT_FALSE(Panel().IsOpen());
     EXPECT_EQ(Warnings().back(), "该视频无法继续提供知识。");
+}
+
+TEST_F(EntryTest, OnlyTheVideoConfirmedIsWatched) {
+    auto& pc = Computer::Ensure(*engine_);
+    pc.Open(ComputerType::初级电脑);
+    Click("BehaviourCanvas/Computer/Desktop/sw_videos");
+    auto video = [&](int i) {
+        auto* w =
+            engine_->FindWidget("BehaviourCanvas/Computer/Videos/List/Video" + std::to_string(i));
+        return w ? w->gameObject().GetComponent<BuildInVideo>() : nullptr;
+    };
+    ASSERT_NE(video(0), nullptr);
+    ASSERT_NE(video(1), nullptr);
+    // The second is opened over the first, which is never confirmed.
+    video(0)->OpenBehavior();
+    Frames(1);
+    video(1)->OpenBehavior();
+    Frames(1);
+    ASSERT_EQ(Panel().data, video(1)->data);
+    ASSERT_TRUE(ConfirmByTap());
+    EXPECT_FALSE(video(0)->ifWatched);
+    EXPECT_TRUE(video(1)->ifWatched);
 }
 
 }  // namespace
