@@ -136,6 +136,12 @@ void Behavior::Open(const BehaviorData* behaviorData, bool ifShowConfirmBtn,
                            "\" has no durations and cannot be shown on the panel");
         return;
     }
+    usedItem_.clear();
+    const BehaviorWithItem& with = behaviorData->withItem;
+    if (with.record && BehaviorData::BagCount && BehaviorData::BagCount(with.item) > 0) {
+        behaviorData = with.record;
+        usedItem_ = with.item;
+    }
     if (motion_) engine().tweens().Kill(motion_);
     motion_ = 0;
     closing_ = false;
@@ -496,13 +502,18 @@ void Behavior::BuildOperation(BehaviorOperation& op) const {
     op.otherAction = otherAction;
     op.hasOtherAction = hasOtherAction;
     op.anim = anim_;
+    op.usedItem = usedItem_;
 }
 
 bool Behavior::Confirm() {
     if (!data || !ready_) return false;
     BehaviorOperation op;
     BuildOperation(op);
-    if (!op.Query(true)) return false;  // refused: the panel stays open with its hooks
+    if (!op.Query(true)) {
+        // The unit the richer version needs went while the panel was open: nothing happens.
+        if (op.itemGone) Close();
+        return false;  // otherwise refused with its warning: the panel stays open, hooks and all
+    }
     // The hooks go with the operation: whatever the advance closes, they still run.
     op.otherBehavior[0].Swap(openingOther_);
     op.otherBehavior[1].Swap(OtherBehavior);
@@ -527,6 +538,7 @@ void Behavior::ClearState() {
     scrollValue = 0;
     otherAction = BehaviorOtherAction();
     hasOtherAction = false;
+    usedItem_.clear();
     AllPDic_final.clear();
     AllPDic.clear();
     AllPDic_p.clear();

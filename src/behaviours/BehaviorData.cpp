@@ -20,6 +20,8 @@
 namespace lifesim {
 
 std::function<bool(const std::string&)> BehaviorData::Achieve;
+std::function<int(const std::string&)> BehaviorData::BagCount;
+std::function<bool(const std::string&)> BehaviorData::UseFromBag;
 
 const char* BehaviorDataTypeName(BehaviorDataType t) {
     switch (t) {
@@ -166,7 +168,12 @@ long long BehaviorOperation::AdvanceMoney() const {
 }
 
 bool BehaviorOperation::Query(bool warn) const {
+    itemGone = false;
     if (!data || !data->JudgeProperty(step, warn, conditions)) return false;
+    if (!usedItem.empty() && !(BehaviorData::BagCount && BehaviorData::BagCount(usedItem) > 0)) {
+        itemGone = true;
+        return false;
+    }
     const long long advance = AdvanceMoney();
     if (advance <= 0) return true;
     // The advance is paid first; what the behaviour spends comes out of what is left.
@@ -183,6 +190,7 @@ bool BehaviorOperation::Query(bool warn) const {
 
 void BehaviorOperation::Execute() {
     if (!data) return;
+    if (!usedItem.empty() && BehaviorData::UseFromBag) BehaviorData::UseFromBag(usedItem);
     data->Do(step, effects);
     for (auto& e : otherBehavior) e.Raise(step);
     if (hasOtherAction) otherAction.Raise(step);

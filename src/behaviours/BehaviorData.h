@@ -71,6 +71,18 @@ private:
 };
 
 // Derived amounts and conditions, keyed by the live property, in the record's order.
+struct BehaviorData;
+
+// The richer version of an action for when the player's bag holds one unit of an item: the
+// panel opens that record instead, and confirming it uses the unit up.
+struct BehaviorWithItem {
+    std::string item;       // an item kind ID
+    std::string behaviour;  // the record opened instead
+    const BehaviorData* record = nullptr;
+
+    bool Empty() const { return item.empty(); }
+};
+
 using PropertyValsMap = std::vector<std::pair<Property*, PComVals>>;
 using PropertyJudgeMap = std::vector<std::pair<Property*, PComJudge>>;
 
@@ -92,6 +104,7 @@ struct BehaviorData {
     BehaviorDataType behaviorType = BehaviorDataType::其他;
     std::vector<IncidentForBehavior> incidents;
     std::string AchievementData;  // an achievement ID, or empty
+    BehaviorWithItem withItem;
 
     std::string GetAudioClip() const;
     std::string ReturnAllPropertyStr(int index, std::string_view splitSymbol1,
@@ -112,16 +125,21 @@ struct BehaviorData {
 
     // Grants an achievement by ID once achievements exist (true when it exists).
     static std::function<bool(const std::string& id)> Achieve;
+    // Units of an item kind in the player's bag, and using one up (false when there is none);
+    // provided by the items while a game runs.
+    static std::function<int(const std::string& item)> BagCount;
+    static std::function<bool(const std::string& item)> UseFromBag;
 
 private:
     void DoCommon(int scrollValue) const;
 };
 
 // Taking a behaviour at one step, as the panel confirms it. Query asks, in order, the time window,
-// the conditions, then the money that the clock's advance will cost (the internet café), together
-// with what the behaviour itself spends of it. Execute applies the record and then runs the
-// opening's follow-ups in their fixed order: the opener's listeners, the entry's action, the
-// chance incident, the animation, the after-behaviour hook. It works on its own copies of the
+// the conditions, the carried unit a richer version uses up, then the money that the clock's
+// advance will cost (the internet café) together with what the behaviour itself spends. Execute
+// uses the unit up, applies the record and then runs the opening's follow-ups in their fixed
+// order: the opener's listeners, the entry's action, the chance incident, the animation, the
+// after-behaviour hook. It works on its own copies of the
 // maps and hooks, so nothing that happens during the advance can pull them away half-way.
 class BehaviorOperation : public Operation {
 public:
@@ -136,6 +154,9 @@ public:
     bool hasOtherAction = false;
     std::string anim;
     engine::Event<> afterBehavior[2];
+    std::string usedItem;  // the item kind a richer version uses up, or empty
+    // Set by Query when the unit it needs is gone from the bag (a refusal without a warning).
+    mutable bool itemGone = false;
 
     bool Query(bool warn) const override;
     void Execute() override;
