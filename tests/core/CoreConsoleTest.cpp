@@ -95,16 +95,16 @@ TEST_F(CoreConsole, BuffsSaveAndReload) {
 }
 
 TEST_F(CoreConsole, AFailedSaveIsNeverReportedAsDone) {
-    ExpectErrorLine("cannot create folder");  // the store's line for each file it cannot write
+    // The store's line for the slot it could not put in place, once per attempt.
+    ExpectErrorLine("into place");
     std::string key = Run("game.new")["slot"];
-    // A plain file where the slot's folder should be: no file of the slot can be written.
+    // A plain file where the slot's folder should be: the slot cannot be written.
     std::filesystem::create_directories(root_.path / "rootSave");
     std::ofstream(root_.path / "rootSave" / key) << "in the way";
     Run("prop.add Money 10");
     EXPECT_FALSE(lifesim::SaveGameControllers());
     Fails("save");
-    for (const char* file : {"Property.kvs", "Buff.kvs", "Time.kvs"})
-        EXPECT_TRUE(log_.Logged(std::string(file) + ": cannot create folder")) << file;
+    EXPECT_TRUE(log_.Logged("cannot move the new rootSave/" + key + " into place"));
 }
 
 }  // namespace
