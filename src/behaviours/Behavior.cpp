@@ -3,10 +3,12 @@
 #include "behaviours/Behavior.h"
 
 #include <cmath>
+#include <utility>
 
 #include "behaviours/BehaviourCatalog.h"
 #include "behaviours/BehaviourUi.h"
 #include "core/GameServices.h"
+#include "core/CharacterCopy.h"
 #include "core/GameTime.h"
 #include "core/MyMath.h"
 #include "core/Property.h"
@@ -88,6 +90,9 @@ void Behavior::OnDestroy() {
         OtherBehavior.Clear();
         EventAfterBehavior.Clear();
     }
+    openingOther_.Clear();
+    openingAfter_.Clear();
+    advance_.Reset();
     sceneLeave_.Reset();
     slider_.Reset();
     confirmClick_.Reset();
@@ -104,6 +109,18 @@ bool Behavior::IsOpen() const {
 
 void Behavior::RenewBehaviorDataAndUI(const BehaviorData* behaviorData, bool ifShowConfirmBtn,
                                       const std::vector<BehaviorExtraProperty>* extraproperty) {
+    Open(behaviorData, ifShowConfirmBtn, nullptr, extraproperty);
+}
+
+void Behavior::RenewBehaviorDataAndUI(const BehaviorData* behaviorData, bool ifShowConfirmBtn,
+                                      const BehaviorOtherAction& action,
+                                      const std::vector<BehaviorExtraProperty>* extraproperty) {
+    Open(behaviorData, ifShowConfirmBtn, &action, extraproperty);
+}
+
+void Behavior::Open(const BehaviorData* behaviorData, bool ifShowConfirmBtn,
+                    const BehaviorOtherAction* action,
+                    const std::vector<BehaviorExtraProperty>* extraproperty) {
     if (!behaviorData) {
         engine::Log::Error("the behaviour panel was asked to open without a record");
         return;
@@ -125,22 +142,31 @@ void Behavior::RenewBehaviorDataAndUI(const BehaviorData* behaviorData, bool ifS
     StopAllCoroutines();
     ready_ = false;
     if (confirmBtn) confirmBtn->SetInteractable(false);
+    // Every opening starts from its own hooks: what an earlier opening left is dropped, what the
+    // opener added just now is taken.
+    openingOther_.Clear();
+    openingOther_.Swap(OtherBehavior);
+    openingAfter_.Clear();
+    openingAfter_.Swap(EventAfterBehavior);
+    anim_ = std::exchange(MyAnim, std::string());
+    otherAction = action ? *action : BehaviorOtherAction();
+    hasOtherAction = action != nullptr;
+    allExtraProperty = extraproperty ? *extraproperty : std::vector<BehaviorExtraProperty>();
     const auto& look = Look();
     if (!look.OpenClip.empty()) engine().PlaySound(look.OpenClip);
     gameObject().SetActive(true);
     if (auto* w = gameObject().GetComponent<engine::Widget>(); w && look.motionSeconds > 0)
         engine().tweens().PlayMotion(*w, look.openMotion, look.motionSeconds);
     data = behaviorData;
-    if (extraproperty) allExtraProperty = *extraproperty;
+    stale_ = false;
+    advance_ = GameTime::Event1.Add([this] { stale_ = true; });
     StartCoroutine(Build(ifShowConfirmBtn));
 }
 
-void Behavior::RenewBehaviorDataAndUI(const BehaviorData* behaviorData, bool ifShowConfirmBtn,
-                                      const BehaviorOtherAction& action,
-                                      const std::vector<BehaviorExtraProperty>* extraproperty) {
-    otherAction = action;
-    hasOtherAction = true;
-    RenewBehaviorDataAndUI(behaviorData, ifShowConfirmBtn, extraproperty);
+void Behavior::Update(float) {
+    if (!stale_ || !ready_ || !data) return;
+    stale_ = false;
+    RefreshStep();
 }
 
 double Behavior::ProfitFactor(const BehaviorData& d) const {
@@ -345,6 +371,17 @@ void Behavior::RefreshStep() {
     if (TimeText) TimeText->SetText(TimeStr(*data, step));
     rowViews_.clear();
 
+    // The results come from a copy of the character that takes the step the way confirming does:
+    // the clock's advance first, with every buff that ticks during it, then each amount in the
+    // record's order.
+    CharacterCopy copy;
+    if (!data->time.empty()) copy.Advance(data->StepMinutes(step), data->ifChangeSleep);
+    for (const auto& [p, vals] : AllPDic_final) {
+        if (step >= static_cast<int>(vals.values.size())) continue;
+        if (Property* c = copy.Get(p))
+            c->SetBasicValue(vals.values[static_cast<std::size_t>(step)]);
+    }
+
     auto changeRows = [&](engine::GameObject* box, const PropertyValsMap& map) {
         if (!box) return;
         auto rows = EnsureRows(*box, map.size());
@@ -354,17 +391,20 @@ void Behavior::RefreshStep() {
             const int shown = step < static_cast<int>(vals.values.size())
                                   ? vals.values[static_cast<std::size_t>(step)]
                                   : 0;
-            // Bounded exactly as SetBasicValue will bound it: the live upper bound and the
-            // record's lower bound, so the preview is the result.
-            const int stored = Property::ShowFurtureVal(p->basicValue, shown, p->addValueRate,
-                                                        p->maxVal, rec.minValue);
             RowView v;
             v.id = rows[i]->GetComponent<engine::Widget>()->Id();
             v.name = rec.dataName;
             v.icon = rec.icon;
             v.iconColor = rec.iconColor;
             v.hasResult = true;
-            v.result = Property::FinalValueFormula(stored, p->extraValue, p->rate);
+            if (const Property* c = copy.Get(p)) {
+                v.result = c->finalValue;
+            } else {
+                // Bounded as SetBasicValue bounds it: the live upper bound, the record's lower.
+                const int stored = Property::ShowFurtureVal(p->basicValue, shown, p->addValueRate,
+                                                            p->maxVal, rec.minValue);
+                v.result = Property::FinalValueFormula(stored, p->extraValue, p->rate);
+            }
             v.text = MyMath::SymbolNumber(shown) + "\n<color=#BABABA><size=11>(" +
                      std::to_string(v.result) + ")</size></color>";
             v.colorClass = ColorClass(rec, shown);
@@ -466,24 +506,32 @@ void Behavior::ConfirmForBtn() {
     Confirm();
 }
 
+void Behavior::BuildOperation(BehaviorOperation& op) const {
+    op.data = data;
+    op.step = scrollValue;
+    op.conditions = AllPConsDic;
+    op.effects = AllPDic_final;
+    op.otherAction = otherAction;
+    op.hasOtherAction = hasOtherAction;
+    op.anim = anim_;
+    op.usedItem = usedItem_;
+}
+
 bool Behavior::Confirm() {
     if (!data || !ready_) return false;
-    const BehaviorData* d = data;
-    const int step = scrollValue;
-    if (!d->JudgeProperty(step, true, AllPConsDic)) return false;
-    // The unit the richer version needs went while the panel was open: nothing happens.
-    if (!usedItem_.empty() && !(BehaviorData::UseFromBag && BehaviorData::UseFromBag(usedItem_))) {
-        Close();
-        return false;
+    BehaviorOperation op;
+    BuildOperation(op);
+    if (!op.Query(true)) {
+        // The unit the richer version needs went while the panel was open: nothing happens.
+        if (op.itemGone) Close();
+        return false;  // otherwise refused with its warning: the panel stays open, hooks and all
     }
-    d->Do(step, AllPDic_final);
-    OtherBehavior.Raise(step);
-    if (hasOtherAction) otherAction.Raise(step);
-    d->GetIncident();
-    if (auto& playAnim = GameServices::Current().playAnim; !MyAnim.empty() && playAnim)
-        playAnim(MyAnim);
-    EventAfterBehavior.Raise();
-    BehaviorHooks::Confirmed().Raise();
+    // The hooks go with the operation: whatever the advance closes, they still run.
+    op.otherBehavior[0].Swap(openingOther_);
+    op.otherBehavior[1].Swap(OtherBehavior);
+    op.afterBehavior[0].Swap(openingAfter_);
+    op.afterBehavior[1].Swap(EventAfterBehavior);
+    op.Execute();
     Close();
     return true;
 }
@@ -491,9 +539,14 @@ bool Behavior::Confirm() {
 void Behavior::ClearState() {
     OtherBehavior.Clear();
     EventAfterBehavior.Clear();
+    openingOther_.Clear();
+    openingAfter_.Clear();
+    advance_.Reset();
+    stale_ = false;
     dataProfit_property = dataProfit_ill = 1.0;
     allExtraProperty.clear();
     MyAnim.clear();
+    anim_.clear();
     scrollValue = 0;
     otherAction = BehaviorOtherAction();
     hasOtherAction = false;

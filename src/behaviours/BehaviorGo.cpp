@@ -100,13 +100,14 @@ void GOWithTip::BuildTip() {
     engine::GameObject* bar = canvas->Find("Tips");
     if (!bar) return;
     std::string name = gameObject().Name();
-    if (bar->Find(name)) name += "_" + std::to_string(gameObject().Id());
+    // Appended piece by piece: GCC 12 misreads `"_" + std::to_string(..)` as an overlapping copy.
+    if (bar->Find(name)) (name += '_') += std::to_string(gameObject().Id());
     auto& group = bar->CreateChild(name);
     auto& panel = group.AddComponent<engine::Panel>();
     panel.SetLayout("row");
     for (TipAction* a : Actions()) {
         std::string id = a->TipId();
-        if (group.Find(id)) id += "_" + std::to_string(group.Children().size());
+        if (group.Find(id)) (id += '_') += std::to_string(group.Children().size());
         auto& b = group.CreateChild(id).AddComponent<engine::Button>();
         b.SetText(a->TipText());
         if (!a->TipIcon().empty()) b.SetIcon(a->TipIcon());

@@ -7,6 +7,8 @@
 #include "behaviours/Behavior.h"
 #include "behaviours/BehaviourUi.h"
 #include "core/GameTime.h"
+#include "core/MyMath.h"
+#include "core/Operation.h"
 #include "core/PropertyController.h"
 #include "core/TickOrder.h"
 #include "core/TimeStopIcon.h"
@@ -23,7 +25,10 @@ Computer* Computer::ins = nullptr;
 namespace {
 
 std::string D2(int v) {
-    return v < 10 ? "0" + std::to_string(v) : std::to_string(v);
+    std::string s = std::to_string(v);
+    // Inserted rather than `"0" + s`, which GCC 12 misreads as an overlapping copy.
+    if (v >= 0 && v < 10) s.insert(s.begin(), '0');
+    return s;
 }
 
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
@@ -258,8 +263,14 @@ void NetBarComputer::OpenComputer() {
     PropertyController::SetMoney(-1);
     costPriceThisTime = 1;
     minute_ = TickOrder::Minute(MinuteWork::internetCafe).Add([this](int m) { Minutes(m); });
+    charge_ = AdvanceCharges::Add([this](int m) { return ClampToInt(ChargeFor(m)); });
     ShowInfo();
     if (Computer::ins) close_ = Computer::ins->CloseEvent.Add([this] { EndVisit(); });
+}
+
+long long NetBarComputer::ChargeFor(int minutes) const {
+    if (priceTimeTimer <= 0 || minutes <= 0) return 0;
+    return (static_cast<long long>(timer) + minutes) / priceTimeTimer * pricePerTime;
 }
 
 void NetBarComputer::Minutes(int m) {
@@ -283,6 +294,7 @@ void NetBarComputer::EndVisit() {
     visiting_ = false;
     minute_.Reset();
     close_.Reset();
+    charge_.Reset();
     if (engine::GameObject* canvas = BehaviourUiCanvas())
         if (auto* panel = canvas->Find("NetBar")) panel->SetActive(false);
 }

@@ -3,6 +3,7 @@
 #include "core/GameTime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -99,11 +100,20 @@ void GameTime::EnsureStarted() {
     Recalculate();
 }
 
+long long GameTime::FrameTicks(float dt) {
+    if (!(dt > 0)) return 0;
+    const double ticks = std::nearbyint(static_cast<double>(dt) * TicksPerSecond);
+    return ticks < 1e12 ? static_cast<long long>(ticks) : 1'000'000'000'000LL;
+}
+
 void GameTime::Update(float dt) {
     if (!registered_ || !ifRunTime) return;
-    if (dt > 0) Timer += dt;
-    if (Timer < ChangeTimeTimer) return;
-    Timer = 0;  // the excess is dropped: a long frame advances one minute only
+    Timer += FrameTicks(dt);
+    const auto minuteTicks = static_cast<long long>(
+        std::nearbyint(ChangeTimeTimer * static_cast<float>(TicksPerSecond)));
+    if (Timer < minuteTicks) return;
+    Timer -= minuteTicks;
+    if (Timer >= minuteTicks) Timer = 0;  // a long frame: one minute, the rest dropped
     SetTime(1);
     ++Nature60M;
     if (Nature60M >= 60) {

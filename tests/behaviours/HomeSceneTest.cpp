@@ -255,6 +255,19 @@ TEST_F(HomeTest, ABathPackInTheBagMakesTheShowerRicherAndIsUsedUp) {
     Tap("Shower");
     Click("BehaviourCanvas/Behavior/Buttons/Cancel");
     EXPECT_EQ(packs(), 1);
+
+    // A pack gone from the bag while the panel was open: confirming closes it, nothing applied.
+    Frames(20);
+    Tap("Shower");
+    ASSERT_EQ(Panel().data->ID, "beh_shower_bathpack");
+    for (const auto& p : GamePropsController::FindProps(pack->ID, "Bag")) p->SetCount(-p->Count());
+    const int clean = Val("Clean");
+    const int minute = lifesim::GameTime::AllMinute;
+    const auto warnings = Warnings().size();
+    EXPECT_TRUE(ConfirmByTap());  // closed
+    EXPECT_EQ(Val("Clean"), clean);
+    EXPECT_EQ(lifesim::GameTime::AllMinute, minute);
+    EXPECT_EQ(Warnings().size(), warnings);
 }
 
 TEST_F(HomeTest, ConsoleCommandsPlayTheRoom) {

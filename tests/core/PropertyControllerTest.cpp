@@ -66,6 +66,9 @@ TEST_F(CoreTest, ValueChecksWarnOnlyWhenAsked) {
                                                             80, true));
     EXPECT_TRUE(
         PropertyController::JudgeIfHaveEnoughValue(Rec("Mood"), MyMathSymbol::less, 80, true));
+    // Exactly the needed value is enough, and says nothing.
+    EXPECT_TRUE(PropertyController::JudgeIfHaveEnoughValue(PC().Action, 4, true));
+    EXPECT_TRUE(PropertyController::JudgeIfHaveEnoughValue(Rec("Action"), 4, true));
     EXPECT_EQ(Warnings(),
               (std::vector<std::string>{"需要体力：10\n当前值：4", "需要心情≥80\n当前值：70"}));
 }

@@ -91,7 +91,14 @@ public:
     void Restore() { engine::Log::SetSink(std::move(previousSink_)); }
 
     // Announces an error line (by a part of its text) that the test provokes on purpose.
-    void Expect(std::string part) { expected_.push_back(std::move(part)); }
+    // An empty part would match every line and switch the guard off: it is refused.
+    void Expect(std::string part) {
+        if (part.empty()) {
+            ADD_FAILURE() << "an expected error line needs some of its text";
+            return;
+        }
+        expected_.push_back(std::move(part));
+    }
     bool Logged(const std::string& part) const {
         for (const auto& l : lines_)
             if (l.find(part) != std::string::npos) return true;
