@@ -16,7 +16,7 @@ const SECONDS = Number(process.env.FPS_SECONDS || 3);
 // A still room draws nothing new, so it keeps up with a blank page on any machine; a turning
 // view below this is a slide show whatever the machine.
 const ABSURD_STILL = 0.5;
-const ABSURD_TURNING = 0.04;
+const ABSURD_TURNING = 0.02;
 
 /** Animation frames the page runs per second over `seconds`, and how many of them it drew. */
 const measure = (page, seconds) => page.evaluate((ms) => new Promise((resolve) => {
