@@ -781,9 +781,9 @@ export class Scene3D {
         x0: c.x + dx - lw / 2 - 2, y0: c.y - lh - 6 - dy, x1: c.x + dx + lw / 2 + 2, y1: c.y - dy,
       });
       const fits = (r: Rect) => r.y0 >= 0 && r.x0 >= -lw / 2 && r.x1 <= w + lw / 2;
-      // The place used last frame first, so labels do not hop about; then a little aside from
-      // whatever is in the way, then a step up, or down (over the object itself) under the HUD.
-      const tries: [number, number][] = [[c.e.labelDx, c.e.labelLift], [0, 0]];
+      // Over the object; else where it was last frame, so labels do not hop about; then a little
+      // aside from whatever is in the way, then a step up, or down (over the object) under the HUD.
+      const tries: [number, number][] = [[0, 0], [c.e.labelDx, c.e.labelLift]];
       const clash = taken.find((t) => overlaps(at(0, 0), t));
       if (clash) {
         const r = at(0, 0);
