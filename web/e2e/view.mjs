@@ -29,6 +29,8 @@ const layout = (page) => page.evaluate(() => {
   };
   const labels = [...document.querySelectorAll('.label3d')].filter((el) => !el.hidden && el.offsetParent).map(box);
   const keepClear = [];
+  const head = window.__lifesim.avatarHead();
+  if (head) keepClear.push({ ...head, text: 'the avatar\'s head' });
   const stick = document.getElementById('stick');
   if (stick && getComputedStyle(stick).display !== 'none') keepClear.push({ ...box(stick), text: 'stick' });
   for (const el of document.querySelectorAll('#ui .w-button, #ui .w-panel.c-hud')) {

@@ -70,6 +70,7 @@ Object.defineProperty(window, '__lifesim', {
     get framesRendered() { return scene.framesRendered; },
     get renderScale() { return scene.scale; },
     get fadedMeshes() { return scene.fadedCount; },
+    avatarHead: () => scene.avatarHead(),
   }),
 });
 

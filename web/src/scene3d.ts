@@ -703,8 +703,8 @@ export class Scene3D {
     this.obstacles = out;
   }
 
-  /** The avatar's head and shoulders on screen, which no label may cover. */
-  private avatarHead(w: number, h: number): Rect | null {
+  /** The avatar's head and shoulders on screen, in the view's pixels, which no label may cover. */
+  avatarHead(w = this.container.clientWidth, h = this.container.clientHeight): Rect | null {
     const avatar = this.avatarId !== null ? this.nodes.get(this.avatarId) : undefined;
     if (!avatar || !avatar.obj.parent || !avatar.obj.visible) return null;
     const box = new THREE.Box3().setFromObject(avatar.body);
