@@ -6,6 +6,7 @@
 
 #include "behaviours/BehaviourCatalog.h"
 #include "behaviours/BehaviourUi.h"
+#include "core/GameServices.h"
 #include "core/GameTime.h"
 #include "core/MyMath.h"
 #include "core/Property.h"
@@ -25,7 +26,6 @@ namespace lifesim {
 Behavior* Behavior::ins = nullptr;
 engine::Event<int> Behavior::OtherBehavior;
 engine::Event<> Behavior::EventAfterBehavior;
-std::function<void(const std::string&)> Behavior::PlayAnim;
 
 namespace {
 
@@ -468,7 +468,8 @@ bool Behavior::Confirm() {
     OtherBehavior.Raise(step);
     if (hasOtherAction) otherAction.Raise(step);
     d->GetIncident();
-    if (!MyAnim.empty() && PlayAnim) PlayAnim(MyAnim);
+    if (auto& playAnim = GameServices::Current().playAnim; !MyAnim.empty() && playAnim)
+        playAnim(MyAnim);
     EventAfterBehavior.Raise();
     Close();
     return true;

@@ -26,8 +26,6 @@ public:
     // whenever the panel closes.
     static engine::Event<int> OtherBehavior;
     static engine::Event<> EventAfterBehavior;
-    // Plays an avatar animation by name (the avatar's animations arrive later).
-    static std::function<void(const std::string&)> PlayAnim;
 
     // Authored parts (built in code by CreateBehaviourUi).
     engine::Button* confirmBtn = nullptr;

@@ -5,6 +5,7 @@
 #include "behaviours/Behavior.h"
 #include "behaviours/BehaviourDialog.h"
 #include "behaviours/BehaviourUi.h"
+#include "core/GameServices.h"
 #include "core/GameTime.h"
 #include "core/MyMath.h"
 #include "core/Property.h"
@@ -17,7 +18,6 @@
 
 namespace lifesim {
 
-std::function<bool(const std::string&)> BehaviorData::Achieve;
 std::function<int(const std::string&)> BehaviorData::BagCount;
 std::function<bool(const std::string&)> BehaviorData::UseFromBag;
 
@@ -140,7 +140,8 @@ void BehaviorData::DoCommon(int scrollValue) const {
         }
         if (PropertyController::Property) PropertyController::Property->StartSleepEvent();
     }
-    if (!AchievementData.empty() && Achieve) Achieve(AchievementData);
+    if (auto& achieve = GameServices::Current().achieve; !AchievementData.empty() && achieve)
+        achieve(AchievementData);
 }
 
 void BehaviorData::Do(int scrollValue, const PropertyValsMap& dic) const {

@@ -122,8 +122,6 @@ struct BehaviorData {
     void Do(int scrollValue) const;
     void GetIncident() const;
 
-    // Grants an achievement by ID once achievements exist (true when it exists).
-    static std::function<bool(const std::string& id)> Achieve;
     // Units of an item kind in the player's bag, and using one up (false when there is none);
     // provided by the items while a game runs.
     static std::function<int(const std::string& item)> BagCount;

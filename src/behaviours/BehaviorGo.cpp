@@ -9,6 +9,7 @@
 #include "behaviours/Behavior.h"
 #include "behaviours/BehaviourCatalog.h"
 #include "behaviours/BehaviourUi.h"
+#include "core/GameServices.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
@@ -48,9 +49,6 @@ std::string BehaviorGo::TipId() const {
 
 // ---- RoomBehavior ----
 
-std::function<std::optional<std::vector<int>>()> RoomBehavior::CurrentRoomCleanValue;
-std::function<void(int)> RoomBehavior::CleanCurrentRoom;
-
 void RoomBehavior::Start() {
     if (!bgo) {
         for (auto& c : gameObject().Components()) {
@@ -77,14 +75,14 @@ void RoomBehavior::OnDestroy() {
 void RoomBehavior::SetExtra() {
     if (!bgo) return;
     std::vector<int> values = roomCleanValue;
-    if (CurrentRoomCleanValue) {
-        if (auto v = CurrentRoomCleanValue()) values = *v;
+    if (auto& current = GameServices::Current().currentRoomCleanValue) {
+        if (auto v = current()) values = *v;
     }
     bgo->SetExtraProperty({BehaviorExtraProperty{lineName, values}});
 }
 
 void RoomBehavior::CleanRoom(int step) {
-    if (CleanCurrentRoom) CleanCurrentRoom(step);
+    if (auto& clean = GameServices::Current().cleanCurrentRoom) clean(step);
 }
 
 // ---- GOWithTip ----
@@ -279,7 +277,6 @@ bool GOWithTip::StandPoint(glm::vec3& out) const {
 // ---- GOShowByTime / GOShowController ----
 
 std::vector<GOShowByTime*> GOShowController::GOs;
-std::function<bool()> GOShowController::IsRainToday;
 
 void GOShowByTime::Awake() {
     GOShowController::GOs.push_back(this);
@@ -290,7 +287,8 @@ void GOShowByTime::OnDestroy() {
 }
 
 void GOShowController::Show() {
-    const bool rain = IsRainToday && IsRainToday();
+    auto& isRain = GameServices::Current().isRainToday;
+    const bool rain = isRain && isRain();
     const auto list = GOs;  // showing an object may register another
     for (GOShowByTime* g : list) {
         if (std::find(GOs.begin(), GOs.end(), g) == GOs.end()) continue;

@@ -62,11 +62,6 @@ public:
     std::vector<int> roomCleanValue;
     std::string lineName = "房间干净度";
 
-    // The current house's clean gains per step, once houses exist; empty: use roomCleanValue.
-    static std::function<std::optional<std::vector<int>>()> CurrentRoomCleanValue;
-    // Cleans the current room by a step, once rooms exist.
-    static std::function<void(int step)> CleanCurrentRoom;
-
     void SetExtra();
     void CleanRoom(int step);
 
@@ -127,8 +122,6 @@ public:
 class GOShowController : public engine::Component {
 public:
     static std::vector<GOShowByTime*> GOs;
-    // Whether today is a rainy day, once the weather exists.
-    static std::function<bool()> IsRainToday;
 
     void Show();
 

@@ -8,6 +8,7 @@
 #include "behaviours/BehaviourUi.h"
 #include "core/GameTime.h"
 #include "core/PropertyController.h"
+#include "core/TickOrder.h"
 #include "core/TimeStopIcon.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -262,7 +263,7 @@ void NetBarComputer::OpenComputer() {
     costPriceThisTime = timer = allConsumeTimer = 0;
     PropertyController::SetMoney(-1);
     costPriceThisTime = 1;
-    minute_ = GameTime::Event2.Add([this](int m) { Minutes(m); });
+    minute_ = TickOrder::Minute(MinuteWork::internetCafe).Add([this](int m) { Minutes(m); });
     ShowInfo();
     if (Computer::ins) close_ = Computer::ins->CloseEvent.Add([this] { EndVisit(); });
 }

@@ -7,6 +7,7 @@
 #include "core/MyMath.h"
 #include "core/Property.h"
 #include "core/PropertyController.h"
+#include "core/TickOrder.h"
 
 namespace lifesim {
 
@@ -36,12 +37,12 @@ void Buff::StartTimer() {
     if (!data) return;
     std::weak_ptr<Buff> self = weak_from_this();
     if (data->duration > 0) {
-        durationSub_ = GameTime::Event2.Add([self](int m) {
+        durationSub_ = TickOrder::Minute(MinuteWork::buffs).Add([self](int m) {
             if (auto b = self.lock()) b->DurationTimer(m);
         });
     }
     if (data->interval > 0) {
-        intervalSub_ = GameTime::Event2.Add([self](int m) {
+        intervalSub_ = TickOrder::Minute(MinuteWork::buffs).Add([self](int m) {
             if (auto b = self.lock()) b->IntervalTimer(m);
         });
     }

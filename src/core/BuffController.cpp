@@ -15,8 +15,8 @@ namespace lifesim {
 BuffController* BuffController::ins = nullptr;
 
 void BuffController::Awake() {
-    if (ins) return;  // the first controller stays; a later copy does nothing
-    ins = this;
+    // The running game sets ins to the controller it creates; any other copy does nothing.
+    if (ins) return;
     registered_ = true;
     LoadBuff();
     InitialAllPropertyBuff();
@@ -46,7 +46,6 @@ void BuffController::OnDestroy() {
     AllBuff.clear();
     AllBuffSave.clear();
     loadedSub_.Reset();
-    ins = nullptr;
     registered_ = false;
 }
 

@@ -26,8 +26,8 @@ void StatusPanel::Awake() {
     // Esc closes the top panel: the info card first, then the status screen.
     escape_ = engine().KeyPressed().Add([this](const std::string& key) {
         if (key != "Escape") return;
-        if (PropertyInfoPanel::ins && PropertyInfoPanel::ins->IsOpen()) {
-            PropertyInfoPanel::ins->Close();
+        if (auto* info = PropertyInfoPanel::Of(gameObject()); info && info->IsOpen()) {
+            info->Close();
         } else if (IsOpen()) {
             Close();
         }
@@ -43,7 +43,7 @@ void StatusPanel::Open() {
 }
 
 void StatusPanel::Close() {
-    if (PropertyInfoPanel::ins && PropertyInfoPanel::ins->IsOpen()) PropertyInfoPanel::ins->Close();
+    if (auto* info = PropertyInfoPanel::Of(gameObject()); info && info->IsOpen()) info->Close();
     gameObject().SetActive(false);
 }
 

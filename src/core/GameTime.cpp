@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/GameServices.h"
 #include "core/MyMath.h"
 #include "core/PropertyController.h"
 #include "core/SavedValue.h"
+#include "core/TickOrder.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "save/KvsOperation.h"
@@ -32,7 +34,6 @@ engine::Event<> GameTime::Event1For60m;
 engine::Event<int> GameTime::Event3For60m;
 engine::Event<> GameTime::EventForPerDay;
 engine::Event<int> GameTime::SleepTimerEvent;
-std::function<void()> GameTime::NextDayWeather;
 
 namespace {
 
@@ -49,8 +50,8 @@ int AddClamped(int a, int b) {
 }  // namespace
 
 void GameTime::Awake() {
-    if (TimeForTheGame) return;  // the first clock stays; a later copy does nothing
-    TimeForTheGame = this;
+    // The running game sets TimeForTheGame to the clock it creates; any other copy does nothing.
+    if (TimeForTheGame) return;
     registered_ = true;
 }
 
@@ -119,13 +120,12 @@ void GameTime::OnDisable() {
     Event3For60m.Clear();
     EventForPerDay.Clear();
     SleepTimerEvent.Clear();
+    TickOrder::Clear();
 }
 
 void GameTime::OnDestroy() {
     if (!registered_) return;
     registered_ = false;
-    TimeForTheGame = nullptr;
-    ResetStatics();
 }
 
 void GameTime::ResetStatics() {
@@ -135,6 +135,7 @@ void GameTime::ResetStatics() {
     Event3For60m.Clear();
     EventForPerDay.Clear();
     SleepTimerEvent.Clear();
+    TickOrder::Clear();
     AllMinute = 0;
     int wd = 0;
     CalculateTime(0, minute, hour, day, month, year, wd);
@@ -151,18 +152,22 @@ void GameTime::SetTime(int minute_add) {
     AllMinute = AddClamped(AllMinute, minute_add);
     Recalculate();
     Event1.Raise();
+    // Each of the minute, daily and hourly events first runs its written table (TickOrder.h).
+    TickOrder::RunMinute(minute_add);
     Event2.Raise(minute_add);
     // The accumulators count minutes since their last event, not clock boundaries; each event
     // fires at most once per advance, however long it is.
     Caculate1D = AddClamped(Caculate1D, minute_add);
     if (Caculate1D >= 1440) {
-        if (NextDayWeather) NextDayWeather();
+        if (auto& weather = GameServices::Current().nextDayWeather) weather();
+        TickOrder::RunDaily();
         EventForPerDay.Raise();
         Caculate1D %= 1440;
     }
     Caculate60M = AddClamped(Caculate60M, minute_add);
     if (Caculate60M >= 60) {
         Event1For60m.Raise();
+        TickOrder::RunHourly(Caculate60M / 60);
         Event3For60m.Raise(Caculate60M / 60);
         Caculate60M %= 60;
     }

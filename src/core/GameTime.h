@@ -69,9 +69,6 @@ public:
     static engine::Event<> EventForPerDay;
     static engine::Event<int> SleepTimerEvent;  // whole hours
 
-    // Picks the next day's weather before the daily tick; the weather controller fills it in.
-    static std::function<void()> NextDayWeather;
-
     static constexpr const char* Key = "时间";
     static constexpr const char* Caculate60MKey = "Caculate60M";
     static constexpr const char* Caculate1DKey = "Caculate1D";

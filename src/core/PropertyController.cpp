@@ -9,6 +9,7 @@
 #include "core/GlobalData.h"
 #include "core/MyMath.h"
 #include "core/SavedValue.h"
+#include "core/TickOrder.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "save/KvsOperation.h"
@@ -41,8 +42,8 @@ PropertyController::PropertyController() = default;
 PropertyController::~PropertyController() = default;
 
 void PropertyController::Awake() {
-    if (Property) return;  // the first controller stays; a later copy does nothing
-    Property = this;
+    // The running game sets Property to the controller it creates; any other copy does nothing.
+    if (Property) return;
     registered_ = true;
     BuildProperties();
 }
@@ -81,7 +82,9 @@ void PropertyController::EnsureStarted() {
     startedUp_ = true;
     InitialAllPropertyValue();
     StartSleepEvent();
-    inspirationSub_ = GameTime::Event3For60m.Add([this](int times) { RandomInspiration(times); });
+    inspirationSub_ = TickOrder::Hourly(HourlyWork::inspiration).Add([this](int times) {
+        RandomInspiration(times);
+    });
     loaded_ = true;
     LoadedEvent.Raise();
 }
@@ -90,8 +93,6 @@ void PropertyController::OnDestroy() {
     if (!registered_) return;
     sleepSub_.Reset();
     inspirationSub_.Reset();
-    Property = nullptr;
-    ifPassOut = false;
     registered_ = false;
 }
 

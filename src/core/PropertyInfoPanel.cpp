@@ -21,10 +21,22 @@ void PropertyInfoPanel::Show(const std::string& text) {
 }
 
 void PropertyInfoPanel::Open(const PropertyDataBase& data) {
-    if (!ins) return;
-    if (ins->title) ins->title->SetText(data.dataName);
-    ins->Show(data.intro);
-    ins->gameObject().SetActive(true);
+    Open(data, ins);
+}
+
+PropertyInfoPanel* PropertyInfoPanel::Of(const engine::GameObject& obj) {
+    const engine::GameObject* canvas = &obj;
+    while (canvas && !canvas->GetComponent<engine::Canvas>()) canvas = canvas->Parent();
+    if (canvas)
+        if (auto* own = canvas->GetComponentInChildren<PropertyInfoPanel>(true)) return own;
+    return ins;
+}
+
+void PropertyInfoPanel::Open(const PropertyDataBase& data, PropertyInfoPanel* panel) {
+    if (!panel) return;
+    if (panel->title) panel->title->SetText(data.dataName);
+    panel->Show(data.intro);
+    panel->gameObject().SetActive(true);
 }
 
 void PropertyInfoPanel::Close() {

@@ -8,6 +8,7 @@
 
 #include "behaviours/BehaviorData.h"
 #include "core/GameTime.h"
+#include "core/TickOrder.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "items/ItemData.h"
@@ -124,9 +125,7 @@ void NoteStoredPropsDamage(const engine::KvsFile& file, const char* propKey,
 
 GamePropsController::GamePropsController() = default;
 
-GamePropsController::~GamePropsController() {
-    if (ins == this) ins = nullptr;
-}
+GamePropsController::~GamePropsController() = default;
 
 const GamePropsDataBase* GamePropsController::FindPropData(std::string_view id) {
     return ItemGlobalData::ins ? ItemGlobalData::ins->Find(id) : nullptr;
@@ -396,7 +395,9 @@ void GamePropsController::InitialAllOwnedProps() {
         }
     }
 
-    minuteSub_ = GameTime::Event2.Add([this](int minutes) { AllUseIntervalPropEvent(minutes); });
+    minuteSub_ = TickOrder::Minute(MinuteWork::itemUseIntervals).Add([this](int minutes) {
+        AllUseIntervalPropEvent(minutes);
+    });
 }
 
 bool GamePropsController::Save() {
@@ -442,8 +443,8 @@ void GamePropsController::GiveNewGameProps(PlayerGender gender) {
 }
 
 void GamePropsController::Awake() {
-    if (ins) return;  // the first controller stays; a later copy does nothing
-    ins = this;
+    // The running game sets ins to the controller it creates; any other copy does nothing.
+    if (ins) return;
     registered_ = true;
     // Actions with a richer version for a carried item (a bath pack in the shower) ask the bag.
     BehaviorData::BagCount = [](const std::string& id) {
@@ -493,7 +494,6 @@ void GamePropsController::OnDestroy() {
     CurrentBagStatus = BagFunction::使用;
     BehaviorData::BagCount = nullptr;
     BehaviorData::UseFromBag = nullptr;
-    ins = nullptr;
 }
 
 }  // namespace lifesim

@@ -2,6 +2,7 @@
 // time window, the first failing condition, the sleepiness rule, confirming in its fixed order,
 // and the one-opening hooks that every close empties.
 #include "BehaviourTestSupport.h"
+#include "core/GameServices.h"
 #include "core/PropertyInfoPanel.h"
 #include "ui/BehaviorHooks.h"
 
@@ -290,7 +291,7 @@ TEST_F(PanelTest, ConfirmingRunsItsStepsInOrderAndEveryCloseEmptiesTheHooks) {
         "incidents": [{"Incident": "inc_sofa_coin", "rate": 1}]})");
     std::vector<std::string> order;
     auto dialogOpen = [] { return lifesim::BehaviourDialog::ins->IsOpen(); };
-    Behavior::PlayAnim = [&](const std::string& a) {
+    lifesim::GameServices::Current().playAnim = [&](const std::string& a) {
         order.push_back("anim " + a + (dialogOpen() ? " +dialog" : ""));
     };
     Behavior::OtherBehavior.AddForever(
@@ -315,7 +316,7 @@ TEST_F(PanelTest, ConfirmingRunsItsStepsInOrderAndEveryCloseEmptiesTheHooks) {
     EXPECT_EQ(Panel().scrollValue, 0);
     EXPECT_FALSE(Panel().hasOtherAction);
     EXPECT_FALSE(Panel().confirmBtn->Interactable());
-    Behavior::PlayAnim = nullptr;
+    lifesim::GameServices::Current().playAnim = nullptr;
 
     // The incident's dialogue plays and applies its own record.
     const int money = Val("Money");

@@ -4,6 +4,7 @@
 #include "BehaviourTestSupport.h"
 #include "behaviours/BehaviorGo.h"
 #include "behaviours/Computer.h"
+#include "core/GameServices.h"
 #include "engine/Physics.h"
 
 namespace behtest {
@@ -108,7 +109,7 @@ TEST_F(EntryTest, AnEntryWithoutARecordDoesNothing) {
 
 TEST_F(EntryTest, ObjectsFollowTheirHoursAndTheRain) {
     bool rain = false;
-    GOShowController::IsRainToday = [&] { return rain; };
+    lifesim::GameServices::Current().isRainToday = [&] { return rain; };
     auto make = [&](const char* name, bool inRain) -> engine::GameObject& {
         auto& o = engine_->Create(name);
         auto& g = o.AddComponent<GOShowByTime>();
@@ -137,7 +138,7 @@ TEST_F(EntryTest, ObjectsFollowTheirHoursAndTheRain) {
         EXPECT_EQ(dry.ActiveSelf(), c.dryShown);
         EXPECT_EQ(any.ActiveSelf(), c.anyShown);
     }
-    GOShowController::IsRainToday = nullptr;
+    lifesim::GameServices::Current().isRainToday = nullptr;
 }
 
 TEST_F(EntryTest, ChancePresence) {

@@ -5,6 +5,7 @@
 #include "behaviours/BehaviorGo.h"
 #include "behaviours/Computer.h"
 #include "behaviours/TV.h"
+#include "core/GameServices.h"
 #include "items/GamePropsController.h"
 
 namespace behtest {
@@ -179,8 +180,8 @@ TEST_F(HomeTest, FinanceAndHouseNewsTellTheTruthAtTheirRate) {
 
     OneStock stock;
     Houses houses;
-    TV::stockMarket = &stock;
-    TV::houseMarket = &houses;
+    lifesim::GameServices::Current().stockMarket = &stock;
+    lifesim::GameServices::Current().houseMarket = &houses;
     const std::string head = so.financeInitialNewsStr + "<color=#E0A030>梧桐电子</color>";
     struct Case {
         float rate;
@@ -215,8 +216,8 @@ TEST_F(HomeTest, FinanceAndHouseNewsTellTheTruthAtTheirRate) {
         ASSERT_EQ(news.rfind(so.HouseInitialNewsStr, 0), 0u) << news;
         EXPECT_TRUE(in(*c.list, news.substr(so.HouseInitialNewsStr.size()))) << news;
     }
-    TV::stockMarket = nullptr;
-    TV::houseMarket = nullptr;
+    lifesim::GameServices::Current().stockMarket = nullptr;
+    lifesim::GameServices::Current().houseMarket = nullptr;
 }
 
 TEST_F(HomeTest, TheBroomShowsTheRoomsGainAndCleansByTheChosenStep) {
@@ -231,20 +232,22 @@ TEST_F(HomeTest, TheBroomShowsTheRoomsGainAndCleansByTheChosenStep) {
     EXPECT_EQ(Panel().Rows(Panel().extraContent)[0].text, "+70");
 
     std::vector<int> cleaned;
-    RoomBehavior::CleanCurrentRoom = [&](int step) { cleaned.push_back(step); };
+    lifesim::GameServices::Current().cleanCurrentRoom = [&](int step) { cleaned.push_back(step); };
     Slide(Panel().scrollbar->Id(), 2);
     ASSERT_TRUE(ConfirmByTap());
     EXPECT_EQ(cleaned, std::vector<int>{2});
 
     // Once houses exist the line shows the current home's own gains.
-    RoomBehavior::CurrentRoomCleanValue = [] { return std::vector<int>{8, 16, 28, 40, 56}; };
+    lifesim::GameServices::Current().currentRoomCleanValue = [] {
+        return std::vector<int>{8, 16, 28, 40, 56};
+    };
     auto* rb = engine_->FindByName("Broom")->GetComponent<RoomBehavior>();
     rb->SetExtra();
     Frames(20);
     Tap("Broom");
     EXPECT_EQ(Panel().Rows(Panel().extraContent)[0].text, "+8");
-    RoomBehavior::CleanCurrentRoom = nullptr;
-    RoomBehavior::CurrentRoomCleanValue = nullptr;
+    lifesim::GameServices::Current().cleanCurrentRoom = nullptr;
+    lifesim::GameServices::Current().currentRoomCleanValue = nullptr;
 }
 
 TEST_F(HomeTest, ABathPackInTheBagMakesTheShowerRicherAndIsUsedUp) {
@@ -297,7 +300,7 @@ TEST_F(HomeTest, ConsoleCommandsPlayTheRoom) {
     EXPECT_EQ(panel["properties"][0]["class"], "good");
     EXPECT_EQ(panel["ills"][0]["name"], "皮肤病");
 
-    EXPECT_FALSE(console_.Run("step 2").error.empty());  // a single duration has one step
+    EXPECT_FALSE(game_->Console().Run("step 2").error.empty());  // a single duration has one step
     auto done = Console("confirm");
     EXPECT_EQ(done["confirmed"], true);
     EXPECT_EQ(done["clock"], "08:20");
@@ -311,7 +314,8 @@ TEST_F(HomeTest, ConsoleCommandsPlayTheRoom) {
     EXPECT_EQ(step["time"], "时长：120分（10:20）");
 
     Console("near Toilet");
-    EXPECT_FALSE(console_.Run("tap Bed").error.empty());  // the bed's tip is faded from here
+    EXPECT_FALSE(
+        game_->Console().Run("tap Bed").error.empty());  // the bed's tip is faded from here
     SetVal("Shit", 0);
     Console("tap Toilet");
     auto refused = Console("confirm");

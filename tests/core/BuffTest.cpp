@@ -220,7 +220,7 @@ TEST_F(CoreUnstartedTest, UnknownAndDamagedBuffRecordsAreKeptOrDropped) {
     EXPECT_EQ(Buffs().FindBuff("buff_gone"), nullptr);
     Clock().SetTime(30);  // 120 minutes: 咽喉炎 +2, 免疫力低 +1
     EXPECT_EQ(P("throat").basicValue, 2);
-    ASSERT_TRUE(lifesim::SaveGameControllers());
+    ASSERT_TRUE(game_->SaveGame());
     auto saved = ReadSlotJson("Buff.kvs")["buff"];
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0]["ID"], "buff_gone");  // written back for a later version of the data

@@ -14,21 +14,16 @@ using engine::Json;
 
 class CoreConsole : public coretest::CoreUnstartedTest {
 protected:
-    void SetUp() override {
-        CoreUnstartedTest::SetUp();
-        lifesim::RegisterCoreConsole(console, *engine_);
-    }
     Json Run(const std::string& line) {
-        auto r = console.Run(line);
+        auto r = game_->Console().Run(line);
         EXPECT_TRUE(r.error.empty()) << line << ": " << r.error;
         return r.answer.value_or(Json());
     }
     std::string Fails(const std::string& line) {
-        auto r = console.Run(line);
+        auto r = game_->Console().Run(line);
         EXPECT_FALSE(r.error.empty()) << line;
         return r.error;
     }
-    engine::ConsoleCommands console;
 };
 
 TEST_F(CoreConsole, NewGameReadAndChange) {
@@ -101,7 +96,7 @@ TEST_F(CoreConsole, AFailedSaveIsNeverReportedAsDone) {
     std::filesystem::create_directories(root_.path / "rootSave");
     std::ofstream(root_.path / "rootSave" / key) << "in the way";
     Run("prop.add Money 10");
-    EXPECT_FALSE(lifesim::SaveGameControllers());
+    EXPECT_FALSE(game_->SaveGame());
     Fails("save");
     EXPECT_FALSE(log_.Lines().empty());
 }

@@ -6,6 +6,7 @@
 
 #include "CoreTestSupport.h"
 #include "core/CountDown.h"
+#include "core/GameServices.h"
 #include "core/GameTimeEvent.h"
 #include "core/TimeStopIcon.h"
 #include "engine/Ui.h"
@@ -120,10 +121,10 @@ protected:
             GameTime::Event3For60m.Add([this](int h) { log.push_back("h:" + std::to_string(h)); }));
         subs.push_back(GameTime::SleepTimerEvent.Add(
             [this](int h) { log.push_back("sleep:" + std::to_string(h)); }));
-        GameTime::NextDayWeather = [this] { log.push_back("weather"); };
+        lifesim::GameServices::Current().nextDayWeather = [this] { log.push_back("weather"); };
     }
     void TearDown() override {
-        GameTime::NextDayWeather = nullptr;
+        lifesim::GameServices::Current().nextDayWeather = nullptr;
         CoreTest::TearDown();
     }
     std::vector<engine::Subscription> subs;

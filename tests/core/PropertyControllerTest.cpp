@@ -109,7 +109,7 @@ TEST_F(CoreTest, LookupsFallBackToTheFirstPropertyAndWarnWithoutAController) {
     EXPECT_EQ(PropertyController::GetPropertyDataIndex(PC().Money, vals), 1);
     EXPECT_EQ(PropertyController::GetPropertyDataIndex(PC().Mood, vals), 0);
 
-    lifesim::DestroyGameControllers(*engine_);
+    game_->EndGame();
     EXPECT_EQ(PropertyController::GetProperty(Rec("Money")), nullptr);
     EXPECT_FALSE(PropertyController::JudgeIfHaveEnoughMoney(1));
     PropertyController::SetMoney(5);
@@ -215,9 +215,9 @@ TEST_F(CoreTest, PropertiesRoundTripThroughTheirFile) {
 
 TEST_F(CoreTest, DamagedPropertyFileKeepsTheGoodValues) {
     ExpectErrorLine("Property.kvs");
-    lifesim::DestroyGameControllers(*engine_);
+    game_->EndGame();
     WriteSlotFile("Property.kvs", R"({"Money": "lots", "Mood": 12, "Tire": 1.5})");
-    ASSERT_TRUE(lifesim::CreateGameControllers(*engine_));
+    Start();
     EXPECT_EQ(P("Money").basicValue, 500);
     EXPECT_EQ(P("Mood").basicValue, 12);
     EXPECT_TRUE(P("Mood").ifInCautionStatus);

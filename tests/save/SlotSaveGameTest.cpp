@@ -26,14 +26,14 @@ using SlotDamageTest = CoreTest;
 TEST_F(SlotDamageTest, APropertyFileOfTheWrongShapeComesBackFromItsBackup) {
     ExpectErrorLine("Property.kvs: (top): holds none of the properties; kept as");
     P("Money").SetBasicValue(1234 - P("Money").basicValue);
-    ASSERT_TRUE(lifesim::SaveGameControllers());
-    lifesim::DestroyGameControllers(*engine_);
+    ASSERT_TRUE(game_->SaveGame());
+    game_->EndGame();
     WriteSlotFile("Property.kvs", "{}");
-    ASSERT_TRUE(lifesim::CreateGameControllers(*engine_));
+    ASSERT_TRUE(game_->StartGame(slot_, false));
     EXPECT_EQ(P("Money").basicValue, 1234);
     EXPECT_EQ(log_.Lines().size(), 1u);
     // The next save keeps the player's money in the backup, not the defaults.
-    ASSERT_TRUE(lifesim::SaveGameControllers());
+    ASSERT_TRUE(game_->SaveGame());
     EXPECT_EQ(gametest::ReadJsonFile(SlotFile("Property.kvs.bak"))["Money"], 1234);
     EXPECT_EQ(gametest::ReadJsonFile(SlotFile("Property.kvs.broken")), engine::Json::object());
 }
@@ -57,15 +57,15 @@ TEST_F(SlotDamageTest, EveryGameFileOfTheWrongShapeComesBackWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.damaged);
         ExpectErrorLine(std::string(c.file) + ": ");
-        ASSERT_TRUE(lifesim::SaveGameControllers());
+        ASSERT_TRUE(game_->SaveGame());
         const engine::Json saved = ReadSlotJson(c.file);
-        lifesim::DestroyGameControllers(*engine_);
+        game_->EndGame();
         WriteSlotFile(c.file, c.damaged);
         const std::size_t before = log_.Lines().size();
-        ASSERT_TRUE(lifesim::CreateGameControllers(*engine_));
+        ASSERT_TRUE(game_->StartGame(slot_, false));
         EXPECT_EQ(log_.Lines().size(), before + 1);
         // What the game saves again is what it had saved before the damage.
-        ASSERT_TRUE(lifesim::SaveGameControllers());
+        ASSERT_TRUE(game_->SaveGame());
         EXPECT_EQ(ReadSlotJson(c.file), saved);
     }
 }
@@ -75,12 +75,12 @@ TEST_F(SlotDamageTest, OneWrongTypedItemValueLosesNoItem) {
     GamePropsController::GiveNewGameProps(lifesim::PlayerGender::boy);
     const std::size_t owned = GamePropsController::ins->allOwnedProps.size();
     ASSERT_GE(owned, 3u);
-    ASSERT_TRUE(lifesim::SaveGameControllers());
-    lifesim::DestroyGameControllers(*engine_);
+    ASSERT_TRUE(game_->SaveGame());
+    game_->EndGame();
     engine::Json file = ReadSlotJson("PropsController.kvs");
     file["prop"][2]["count"] = "7";
     WriteSlotFile("PropsController.kvs", file.dump());
-    ASSERT_TRUE(lifesim::CreateGameControllers(*engine_));
+    ASSERT_TRUE(game_->StartGame(slot_, false));
     EXPECT_EQ(GamePropsController::ins->allOwnedProps.size(), owned);
     EXPECT_EQ(log_.Lines().size(), 1u);
 }
@@ -150,17 +150,17 @@ class SlotKillTest : public CoreUnstartedTest {
 protected:
     // Forks a game that saves over and over, reporting each finished save with one byte, and
     // kills it at a random instant after `minSaves` reports. Answers the saves reported.
-    int RunAndKill(bool newGame, int firstNumber, std::mt19937& rng) {
+    int RunAndKill(const std::string& key, bool newGame, int firstNumber, std::mt19937& rng) {
         int fds[2];
         EXPECT_EQ(::pipe(fds), 0);
         pid_t pid = ::fork();
         if (pid == 0) {
             ::close(fds[0]);
-            if (!lifesim::CreateGameControllers(*engine_)) ::_exit(3);
+            if (!game_->StartGame(key, false)) ::_exit(3);
             if (newGame) GamePropsController::GiveNewGameProps(lifesim::PlayerGender::boy);
             for (int n = firstNumber;; ++n) {
                 SetSaveNumber(n);
-                if (!lifesim::SaveGameControllers()) ::_exit(4);
+                if (!game_->SaveGame()) ::_exit(4);
                 char b = 1;
                 if (::write(fds[1], &b, 1) != 1) ::_exit(5);
             }
@@ -202,17 +202,19 @@ TEST_F(SlotKillTest, EverySlotKilledMidSaveLoadsAsOneCompleteSave) {
     std::size_t startingItems = 0;
     int kills = 0, complete = 0, cutShort = 0, newSlots = 0;
     int number = 1;
+    std::string key = slot_;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         // Every tenth round is a new game killed during its first saves.
         const bool newGame = round % 10 == 0;
         if (newGame) {
-            KvsOperation::CurrentSaveKey = KvsOperation::NewSaveKey();
+            key = KvsOperation::NewSaveKey();
             number = 1;
             ++newSlots;
         }
+        KvsOperation::CurrentSaveKey = key;
         const fs::path slot = root_.path / KvsOperation::KvsSavePostion();
-        const int reported = RunAndKill(newGame, number, rng);
+        const int reported = RunAndKill(key, newGame, number, rng);
         ++kills;
         if (fs::exists(slot / ".saving") || fs::exists(root_.path / ".saving-stage")) ++cutShort;
 
@@ -222,7 +224,7 @@ TEST_F(SlotKillTest, EverySlotKilledMidSaveLoadsAsOneCompleteSave) {
             if (newGame && reported == 0) ++complete;
             continue;
         }
-        ASSERT_TRUE(lifesim::CreateGameControllers(*engine_));
+        ASSERT_TRUE(game_->StartGame(key, false));
         const int loaded = LoadedSaveNumber();
         const int lastReported = number + reported - 1;
         // The last save reported, or the one after it when the kill came before its report.
@@ -234,7 +236,7 @@ TEST_F(SlotKillTest, EverySlotKilledMidSaveLoadsAsOneCompleteSave) {
         if (loaded >= 0 && (loaded == lastReported || loaded == lastReported + 1) && itemsWhole)
             ++complete;
         number = (loaded >= 0 ? loaded : lastReported) + 1;
-        lifesim::DestroyGameControllers(*engine_);
+        game_->EndGame();
     }
     std::cout << "[ kill test ] kills: " << kills << " (" << newSlots
               << " in new games), interrupted saves found: " << cutShort
