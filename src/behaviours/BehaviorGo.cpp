@@ -166,7 +166,9 @@ void GOWithTip::OnDestroy() {
 void GOWithTip::OnTriggerEnter(engine::Collider& other) {
     if (!other.gameObject().HasTag("Player")) return;
     ++triggerCol;
-    if (!usable_) SetUsable(true);
+    body_ = &other.gameObject();
+    const bool reach = InReach();
+    if (reach != usable_) SetUsable(reach);
     TriggerEnterEvent.Raise();
 }
 
@@ -177,6 +179,36 @@ void GOWithTip::OnTriggerExit(engine::Collider& other) {
     triggerCol = std::max(0, triggerCol - 1);
     if (before <= 1 && usable_) SetUsable(false);
     TriggerExitEvent.Raise();
+}
+
+void GOWithTip::Update(float) {
+    // An area may reach round a corner or past a thin wall: while the avatar is inside, the tip
+    // is lit only as long as nothing solid stands between them.
+    if (triggerCol <= 0) return;
+    const bool reach = InReach();
+    if (reach != usable_) SetUsable(reach);
+}
+
+bool GOWithTip::InReach() const {
+    if (triggerCol <= 0) return false;
+    const engine::GameObject* body = body_.Get();
+    if (!body) return true;
+    // From the avatar's chest to the object's own place at the same height above its floor.
+    constexpr float kChest = 1.0f;
+    const glm::vec3 from = body->WorldPosition() + glm::vec3(0, kChest, 0);
+    const glm::vec3 to = gameObject().WorldPosition() + glm::vec3(0, kChest, 0);
+    const glm::vec3 d = to - from;
+    const float len = glm::length(d);
+    // A wall the object leans against ends the line at its face: only what stands clearly
+    // before the object counts.
+    constexpr float kTouch = 0.15f;
+    if (len <= kTouch) return true;
+    auto hit = engine().physics().Raycast(from, d / len, len - kTouch);
+    if (!hit) return true;
+    // The object's own solid parts do not hide it.
+    for (const engine::GameObject* o = &hit->collider->gameObject(); o; o = o->Parent())
+        if (o == &gameObject()) return true;
+    return false;
 }
 
 void GOWithTip::OnPointerClick() {

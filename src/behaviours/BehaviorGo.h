@@ -96,13 +96,17 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
     void OnPointerClick() override;
+    void Update(float dt) override;
 
 private:
     void BuildTip();
     void SetUsable(bool usable);
     std::vector<TipAction*> Actions() const;
+    // Whether no wall stands between the avatar in the area and this object.
+    bool InReach() const;
 
     ObjRef tip_;
+    ObjRef body_;  // the avatar last seen entering the area
     bool usable_ = false;
 };
 

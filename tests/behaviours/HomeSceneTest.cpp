@@ -76,6 +76,33 @@ TEST_F(HomeTest, EveryObjectOfTheRoomOffersItsAction) {
     }
 }
 
+TEST_F(HomeTest, TipsLightOnlyWhereNoWallStandsBetween) {
+    // The toilet's area pokes out of the bathroom's doorway; just east of the partition's end the
+    // avatar's body still touches it, with the partition between the avatar and the toilet.
+    struct Case {
+        const char* where;
+        glm::vec3 feet;
+        bool lit;
+    };
+    const Case cases[] = {
+        {"behind the partition's end", {-0.97f, 0, 1.06f}, false},
+        {"in the doorway, facing the toilet", {-1.6f, 0, 0.95f}, true},
+        {"back behind the partition", {-0.97f, 0, 1.06f}, false},
+    };
+    engine::GameObject* avatar = engine_->FindByName("Player");
+    ASSERT_NE(avatar, nullptr);
+    auto& toilet = *engine_->FindByName("Toilet")->GetComponent<GOWithTip>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        avatar->SetWorldPosition(c.feet);
+        Frames(3);
+        // The body stands where it was put (nothing pushed it) and touches the toilet's area.
+        EXPECT_LT(glm::length(avatar->WorldPosition() - c.feet), 0.02f);
+        EXPECT_EQ(toilet.triggerCol, 1);
+        EXPECT_EQ(toilet.Usable(), c.lit);
+    }
+}
+
 TEST_F(HomeTest, TheTvMenuFollowsTheChannelHours) {
     Near("TV");
     auto* tv = engine_->FindByName("TV")->GetComponent<TV>();

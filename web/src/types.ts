@@ -102,6 +102,7 @@ export type InputEvent =
   | { t: 'text'; id: string; text: string }
   | { t: 'joystick'; x: number; y: number }
   | { t: 'look'; dx: number; dy: number }
+  | { t: 'view' }
   | { t: 'ray'; o: Vec3; d: Vec3 }
   | { t: 'scratch'; id: string; fraction: number }
   | { t: 'app'; state: 'pause' | 'resume' | 'quit' }
