@@ -23,7 +23,8 @@
 #include "save/KvsOperation.h"
 #include "ui/BehaviorHooks.h"
 #include "ui/UiKit.h"
-#include "world/PlayerCloth.h"
+#include "clothing/PlayerCloth.h"
+#include "clothing/PlayerClothSO.h"
 #include "ui/WarningController.h"
 #include "world/DemoBindings.h"
 #include "world/PlayerAvatar.h"
@@ -78,12 +79,13 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
 Game::~Game() { engine_->DestroyAll(); }
 
 bool Game::LoadContent(engine::DataErrors& errors) {
-    // Records first (properties, then behaviours, then items, which refer to both), then scenes,
-    // whose components refer to records.
-    LoadUiKitData(options_.contentDir, errors);
-    if (GlobalData::LoadAll(options_.contentDir, errors) &&
-        LoadBehaviourData(options_.contentDir, errors))
-        LoadItemData(options_.contentDir, errors);
+    // Every catalogue is read, then all resolve, then all check, so every problem of every one
+    // is listed. Properties come before behaviours, which come before items (and the clothes
+    // read into them), as each refers to the ones before. Scenes are checked last: their
+    // components refer to records.
+    engine::LoadCatalogues({&UiKitCatalogue(), &PropertyCatalogue(), &BehaviourCatalogue(),
+                            &ItemCatalogue(), &ClothesCatalogue()},
+                           options_.contentDir, errors);
     engine_->scenes().CheckAll(errors);
     return errors.Empty();
 }

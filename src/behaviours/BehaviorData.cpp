@@ -13,7 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "ui/WarningController.h"
-#include "world/PlayerCloth.h"
+#include "clothing/PlayerCloth.h"
 
 namespace lifesim {
 

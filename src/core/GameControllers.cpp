@@ -12,7 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "items/GamePropsController.h"
-#include "world/PlayerCloth.h"
+#include "clothing/PlayerCloth.h"
 
 namespace lifesim {
 

@@ -11,7 +11,7 @@
 #include "engine/Log.h"
 #include "items/ItemData.h"
 #include "save/KvsOperation.h"
-#include "world/PlayerClothSO.h"
+#include "clothing/PlayerClothSO.h"
 
 namespace lifesim {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/Json.h"
-#include "world/PlayerCloth.h"
+#include "clothing/PlayerCloth.h"
 
 namespace lifesim {
 

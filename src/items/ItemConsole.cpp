@@ -6,7 +6,7 @@
 #include "engine/Scenes.h"
 #include "items/GamePropsController.h"
 #include "items/ItemData.h"
-#include "world/PlayerClothSO.h"
+#include "clothing/PlayerClothSO.h"
 
 namespace lifesim {
 
