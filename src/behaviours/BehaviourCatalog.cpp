@@ -117,6 +117,16 @@ bool ReadBehaviourRecord(const engine::Json& j, const std::string& file, const s
         }
     }
     r.Opt("AchievementData", out.AchievementData);
+    if (const engine::Json* w = r.Raw("withItem")) {
+        engine::JsonReader wr(*w, file, path + ".withItem", errors);
+        if (!wr.IsObject()) {
+            errors.Add(file, path + ".withItem", "expected {\"item\": ID, \"behaviour\": ID}");
+        } else {
+            wr.Get("item", out.withItem.item);
+            wr.Get("behaviour", out.withItem.behaviour);
+            wr.Finish();
+        }
+    }
     if (auto* v = dynamic_cast<BulidInVideoBehaviorData*>(&out)) {
         if (r.Opt("rate", v->rate) && v->rate < 0) r.Fail("rate", "must be 0 or more");
         r.Opt("Icon", v->Icon);
@@ -198,6 +208,12 @@ public:
         for (const auto& rec : cat_.behaviours) {
             const Where& w = where_[rec.get()];
             ResolveBehaviourRecord(*gd, *rec, w.file, w.path, E());
+            BehaviorWithItem& with = rec->withItem;
+            if (with.Empty()) continue;
+            with.record = cat_.Find(with.behaviour);
+            if (!with.record)
+                E().Add(w.file, w.path + ".withItem.behaviour",
+                        "behaviour \"" + with.behaviour + "\" is not defined");
         }
     }
 
@@ -207,6 +223,11 @@ public:
         for (const auto& rec : cat_.behaviours) {
             const Where& w = where_[rec.get()];
             CheckBehaviourRecord(cat_.panel.barSteps, *rec, w.file, w.path, E(), &cat_.dialogues);
+            const BehaviorWithItem& with = rec->withItem;
+            if (with.record && (with.record->time.empty() || !with.record->withItem.Empty()))
+                E().Add(w.file, w.path + ".withItem.behaviour",
+                        "behaviour \"" + with.behaviour +
+                            "\" must have durations and no item version of its own");
         }
         CheckDialogueCalls();
         if (cat_.panel.profitCurve.Empty() && !sections_.Has("panel"))

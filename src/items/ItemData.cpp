@@ -114,6 +114,7 @@ public:
         if (!sections_.Has("playerBag"))
             E().Add("data/items", "playerBag", "the player's bag record is missing");
         for (const auto& rec : d_.allInitialProps) CheckKind(*rec, where_[rec.get()]);
+        CheckBehaviourItems();
     }
 
 private:
@@ -190,6 +191,18 @@ private:
             }
             r.Finish();
             if (ok) starting_.push_back(std::move(p));
+        }
+    }
+
+    // An action's richer version for a carried item names a kind of this catalogue.
+    void CheckBehaviourItems() {
+        const BehaviourCatalog* behaviours = BehaviourCatalog::Latest();
+        if (!behaviours) return;
+        for (const auto& b : behaviours->behaviours) {
+            const std::string& item = b->withItem.item;
+            if (!item.empty() && !d_.Find(item))
+                E().Add("data/behaviours", b->ID + ".withItem.item",
+                        "item \"" + item + "\" is not defined");
         }
     }
 
