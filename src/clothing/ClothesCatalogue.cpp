@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "clothing/ClothData.h"
 #include "clothing/PlayerClothSO.h"
 #include "items/ItemData.h"
 

@@ -2,6 +2,7 @@
 // appearance record in the player file, character choice and the avatar's start.
 #include "clothing/PlayerCloth.h"
 
+#include "clothing/ClothData.h"
 #include "clothing/PlayerClothSO.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"

@@ -7,12 +7,13 @@
 #include <utility>
 
 #include "behaviours/BehaviorData.h"
+#include "clothing/ClothData.h"
+#include "clothing/PlayerClothSO.h"
 #include "core/GameTime.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "items/ItemData.h"
 #include "save/KvsOperation.h"
-#include "clothing/PlayerClothSO.h"
 
 namespace lifesim {
 

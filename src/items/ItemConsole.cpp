@@ -1,12 +1,13 @@
 // Console commands of items and clothing, and the scene components they bring.
 #include <charconv>
 
+#include "clothing/ClothData.h"
+#include "clothing/PlayerClothSO.h"
 #include "core/PropertyController.h"
 #include "engine/Console.h"
 #include "engine/Scenes.h"
 #include "items/GamePropsController.h"
 #include "items/ItemData.h"
-#include "clothing/PlayerClothSO.h"
 
 namespace lifesim {
 

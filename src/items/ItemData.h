@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clothing/ClothData.h"
 #include "clothing/PlayerClothSO.h"
 #include "engine/Content.h"
 #include "items/GamePropsData.h"
