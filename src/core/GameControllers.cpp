@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "clothing/PlayerCloth.h"
 #include "core/BuffController.h"
 #include "core/CoreHud.h"
 #include "core/GameTime.h"
@@ -12,7 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "items/GamePropsController.h"
-#include "clothing/PlayerCloth.h"
+#include "save/KvsOperation.h"
 
 namespace lifesim {
 
@@ -71,6 +72,8 @@ bool GameControllersExist() {
 }
 
 bool SaveGameControllers() {
+    // The slot takes the whole save or none of it: a crash mid-save leaves the last complete one.
+    KvsOperation::SlotSave slot;
     bool ok = true;
     // The appearance record (the player controller's share), then items, then properties.
     if (GamePropsController::ins) ok = PlayerCloth::SaveClothSaveToSlot() && ok;
@@ -78,7 +81,7 @@ bool SaveGameControllers() {
     if (auto* pc = PropertyController::Property) ok = pc->SaveAllProperty() && ok;
     if (auto* bc = BuffController::ins) ok = bc->Save() && ok;
     if (auto* clock = GameTime::TimeForTheGame) ok = clock->Save() && ok;
-    return ok;
+    return ok && slot.Commit();
 }
 
 }  // namespace lifesim

@@ -61,7 +61,14 @@ void GameTime::Start() {
 void GameTime::EnsureStarted() {
     if (!registered_ || startedUp_) return;
     startedUp_ = true;
-    KvsOperation::InitCacheFile(file_GameTime, KvsOperation::KvsTimeFile());
+    // A time file without its minute count, or with a count that is no int, is damaged.
+    KvsOperation::InitCacheFile(
+        file_GameTime, KvsOperation::KvsTimeFile(), [](const engine::KvsFile& f) {
+            if (!f.KeyExists(Key)) f.NoteDamage(Key, "is missing");
+            for (const char* k :
+                 {Key, Caculate60MKey, Nature60MKey, Nature60M_SleepTimerKey, Caculate1DKey})
+                (void)LoadSavedInt(f, k);
+        });
     AllMinute = NewGameMinute;
     Caculate60M = Nature60M = Nature60M_SleepTimer = Caculate1D = 0;
     if (file_GameTime) {

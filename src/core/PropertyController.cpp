@@ -8,6 +8,7 @@
 #include "core/GameTime.h"
 #include "core/GlobalData.h"
 #include "core/MyMath.h"
+#include "core/SavedValue.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "save/KvsOperation.h"
@@ -95,7 +96,17 @@ void PropertyController::OnDestroy() {
 }
 
 void PropertyController::InitialAllPropertyValue() {
-    KvsOperation::InitCacheFile(file_Property, KvsOperation::KvsPropertyFile());
+    // A property file that holds none of the properties, or a value that is no int, is damaged.
+    KvsOperation::InitCacheFile(file_Property, KvsOperation::KvsPropertyFile(),
+                                [this](const engine::KvsFile& f) {
+                                    bool any = false;
+                                    for (const auto& p : AllProperty) {
+                                        any = any || f.KeyExists(p->Record().ID);
+                                        (void)LoadSavedInt(f, p->Record().ID);
+                                    }
+                                    if (!any && !AllProperty.empty())
+                                        f.NoteDamage("", "holds none of the properties");
+                                });
     if (!file_Property) return;
     // Two passes: every influence target has its value before any influence is applied.
     for (auto& p : AllProperty) p->Load(*file_Property);

@@ -156,7 +156,9 @@ TEST_F(BalanceTest, SixDaysOfTheHomeRoutineAreSustainable) {
         entry = entry.substr(0, entry.rfind('/'));  // the row, not its name text
         auto a = Run("click " + entry + "\nframes 2\nbehaviour");
         const bool opened = a.back()["open"].get<bool>();
-        if (opened) EXPECT_TRUE(Run("confirm").at(0)["confirmed"].get<bool>());
+        if (opened) {
+            EXPECT_TRUE(Run("confirm").at(0)["confirmed"].get<bool>());
+        }
         Run("click BehaviourCanvas/Computer/Top/Close\nframes 20");
         return opened;
     };

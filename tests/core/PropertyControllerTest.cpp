@@ -222,8 +222,8 @@ TEST_F(CoreTest, DamagedPropertyFileKeepsTheGoodValues) {
     EXPECT_EQ(P("Mood").basicValue, 12);
     EXPECT_TRUE(P("Mood").ifInCautionStatus);
     EXPECT_EQ(P("Tire").basicValue, 0);
-    EXPECT_TRUE(Logged("\"Money\""));
-    EXPECT_TRUE(Logged("\"Tire\""));
+    EXPECT_TRUE(Logged("Property.kvs: Money: expected a whole number"));
+    EXPECT_TRUE(Logged("Property.kvs: Tire: expected a whole number"));
 }
 
 }  // namespace
