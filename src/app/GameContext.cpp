@@ -85,6 +85,10 @@ GameContext::~GameContext() {
 }
 
 void GameContext::End() {
+    // What is still shown of this game closes first, while its controllers are there.
+    if (g_running == this)
+        for (auto it = subsystems_.rbegin(); it != subsystems_.rend(); ++it)
+            if ((*it)->endGame) (*it)->endGame();
     for (std::size_t i = created_.size(); i-- > 0;) {
         for (auto it = objects_[i].rbegin(); it != objects_[i].rend(); ++it)
             if (auto* o = engine_.FindById(*it)) o->Destroy();

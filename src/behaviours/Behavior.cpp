@@ -77,10 +77,8 @@ void Behavior::Awake() {
     // Esc closes the panel when it is the top one (its info card is a panel of its own).
     if (auto* stop = gameObject().GetComponent<UIStopPlayer>()) stop->close = [this] { Close(); };
     // The panel never outlives the scene its opener lives in.
-    sceneLeave_ = engine().scenes().SceneUnloading().Add([this](const std::string&) {
-        if (IsOpen()) Close();
-        FinishClosing();
-    });
+    sceneLeave_ =
+        engine().scenes().SceneUnloading().Add([this](const std::string&) { CloseAtOnce(); });
 }
 
 void Behavior::OnDestroy() {
@@ -584,6 +582,11 @@ void Behavior::Close() {
     } else {
         FinishClosing();
     }
+}
+
+void Behavior::CloseAtOnce() {
+    if (IsOpen()) Close();
+    FinishClosing();
 }
 
 void Behavior::FinishClosing() {

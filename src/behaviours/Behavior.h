@@ -73,6 +73,8 @@ public:
     void BuildOperation(BehaviorOperation& op) const;
     // Closes without applying anything.
     void Close();
+    // Closes without the closing motion (the game it belongs to is ending).
+    void CloseAtOnce();
     // Shown (opening, showing or playing its closing motion).
     bool IsOpen() const;
     // The content is built and the confirm button usable.

@@ -5,7 +5,9 @@
 #include "behaviours/BehaviourCatalog.h"
 #include "behaviours/BehaviourComponents.h"
 #include "behaviours/BehaviourConsole.h"
+#include "behaviours/BehaviourDialog.h"
 #include "behaviours/BehaviourUi.h"
+#include "behaviours/Computer.h"
 #include "core/GlobalData.h"
 #include "ui/BehaviorHooks.h"
 
@@ -22,6 +24,12 @@ const engine::Subsystem& BehavioursSubsystem() {
                 CreateBehaviourUi(engine);
                 // The kit's after-behaviour hook forwards to the behaviour panel's own.
                 BehaviorHooks::Provide(&Behavior::EventAfterBehavior);
+            },
+        .endGame =
+            [] {
+                if (BehaviourDialog::ins) BehaviourDialog::ins->StopAll();
+                if (Computer::ins) Computer::ins->Close();
+                if (Behavior::ins) Behavior::ins->CloseAtOnce();
             },
     };
     return kBehaviours;

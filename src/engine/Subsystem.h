@@ -49,6 +49,9 @@ struct Subsystem {
     std::function<void()> newGame{};
     // Fills in the services it offers other parts, once every controller of the game started.
     std::function<void()> provide{};
+    // Before a game is torn down: closes what of it is still shown in the part's program-wide
+    // panels, running nothing that waited on them.
+    std::function<void()> endGame{};
     // After a game is torn down: what the part keeps outside its controllers back to nothing.
     std::function<void()> reset{};
 };

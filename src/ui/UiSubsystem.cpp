@@ -12,6 +12,12 @@ const engine::Subsystem& UiSubsystem() {
         .catalogues = {&UiKitCatalogue()},
         .components = RegisterUiComponents,
         .boot = [](engine::Engine& engine) { CreateUiKit(engine); },
+        // A question of the ended game must not be answered in the next one.
+        .endGame =
+            [] {
+                if (GlobalConfirmCanvas::ins && GlobalConfirmCanvas::ins->IsOpen())
+                    GlobalConfirmCanvas::ins->Close();
+            },
         // Panels of the ended game are gone; none of them may keep the avatar frozen.
         .reset = [] { UIStopPlayer::stopCount = 0; },
     };

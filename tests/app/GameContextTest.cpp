@@ -111,12 +111,18 @@ TEST_F(RestartTest, ASecondGameFindsNothingOfTheFirst) {
     Click(tip);
     Frames(1);
     ASSERT_TRUE(Computer::ins && Computer::ins->IsOpen());
+    int answered = 0;
+    GlobalConfirmCanvas::ins->Open([&] { ++answered; }, "", "");
     const Trace played = Now();
     EXPECT_GT(played.stopIcons, 0);
     EXPECT_FALSE(played.runs);
 
     // Return (the start page's scene replaces the room), then start another slot.
     game_->EndGame();
+    // What was shown of the first game is closed, and the question it asked never runs.
+    EXPECT_FALSE(Computer::ins && Computer::ins->IsOpen());
+    EXPECT_FALSE(GlobalConfirmCanvas::ins->IsOpen());
+    EXPECT_EQ(answered, 0);
     const Trace between = Now();
     EXPECT_EQ(between.stopIcons, 0);
     EXPECT_EQ(between.stopPlayers, 0);
