@@ -119,6 +119,12 @@ void Behavior::RenewBehaviorDataAndUI(const BehaviorData* behaviorData, bool ifS
                            "\" has no durations and cannot be shown on the panel");
         return;
     }
+    usedItem_.clear();
+    const BehaviorWithItem& with = behaviorData->withItem;
+    if (with.record && BehaviorData::BagCount && BehaviorData::BagCount(with.item) > 0) {
+        behaviorData = with.record;
+        usedItem_ = with.item;
+    }
     if (motion_) engine().tweens().Kill(motion_);
     motion_ = 0;
     closing_ = false;
@@ -453,6 +459,11 @@ bool Behavior::Confirm() {
     const BehaviorData* d = data;
     const int step = scrollValue;
     if (!d->JudgeProperty(step, true, AllPConsDic)) return false;
+    // The unit the richer version needs went while the panel was open: nothing happens.
+    if (!usedItem_.empty() && !(BehaviorData::UseFromBag && BehaviorData::UseFromBag(usedItem_))) {
+        Close();
+        return false;
+    }
     d->Do(step, AllPDic_final);
     OtherBehavior.Raise(step);
     if (hasOtherAction) otherAction.Raise(step);
@@ -472,6 +483,7 @@ void Behavior::ClearState() {
     scrollValue = 0;
     otherAction = BehaviorOtherAction();
     hasOtherAction = false;
+    usedItem_.clear();
     AllPDic_final.clear();
     AllPDic.clear();
     AllPDic_p.clear();

@@ -122,6 +122,7 @@ private:
 
     bool ready_ = false;
     bool closing_ = false;
+    std::string usedItem_;  // the item the open record uses up on confirming, if any
     bool showConfirm_ = false;
     std::uint64_t motion_ = 0;
     std::vector<RowView> rowViews_;  // every row's last content, by id

@@ -18,6 +18,8 @@
 namespace lifesim {
 
 std::function<bool(const std::string&)> BehaviorData::Achieve;
+std::function<int(const std::string&)> BehaviorData::BagCount;
+std::function<bool(const std::string&)> BehaviorData::UseFromBag;
 
 const char* BehaviorDataTypeName(BehaviorDataType t) {
     switch (t) {

@@ -70,6 +70,18 @@ private:
 };
 
 // Derived amounts and conditions, keyed by the live property, in the record's order.
+struct BehaviorData;
+
+// The richer version of an action for when the player's bag holds one unit of an item: the
+// panel opens that record instead, and confirming it uses the unit up.
+struct BehaviorWithItem {
+    std::string item;       // an item kind ID
+    std::string behaviour;  // the record opened instead
+    const BehaviorData* record = nullptr;
+
+    bool Empty() const { return item.empty(); }
+};
+
 using PropertyValsMap = std::vector<std::pair<Property*, PComVals>>;
 using PropertyJudgeMap = std::vector<std::pair<Property*, PComJudge>>;
 
@@ -91,6 +103,7 @@ struct BehaviorData {
     BehaviorDataType behaviorType = BehaviorDataType::其他;
     std::vector<IncidentForBehavior> incidents;
     std::string AchievementData;  // an achievement ID, or empty
+    BehaviorWithItem withItem;
 
     std::string GetAudioClip() const;
     std::string ReturnAllPropertyStr(int index, std::string_view splitSymbol1,
@@ -111,6 +124,10 @@ struct BehaviorData {
 
     // Grants an achievement by ID once achievements exist (true when it exists).
     static std::function<bool(const std::string& id)> Achieve;
+    // Units of an item kind in the player's bag, and using one up (false when there is none);
+    // provided by the items while a game runs.
+    static std::function<int(const std::string& item)> BagCount;
+    static std::function<bool(const std::string& item)> UseFromBag;
 
 private:
     void DoCommon(int scrollValue) const;

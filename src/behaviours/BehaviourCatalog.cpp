@@ -163,6 +163,16 @@ bool ReadBehaviourRecord(const engine::Json& j, const std::string& file, const s
         }
     }
     r.Opt("AchievementData", out.AchievementData);
+    if (const engine::Json* w = r.Raw("withItem")) {
+        engine::JsonReader wr(*w, file, path + ".withItem", errors);
+        if (!wr.IsObject()) {
+            errors.Add(file, path + ".withItem", "expected {\"item\": ID, \"behaviour\": ID}");
+        } else {
+            wr.Get("item", out.withItem.item);
+            wr.Get("behaviour", out.withItem.behaviour);
+            wr.Finish();
+        }
+    }
     if (auto* v = dynamic_cast<BulidInVideoBehaviorData*>(&out)) {
         if (r.Opt("rate", v->rate) && v->rate < 0) r.Fail("rate", "must be 0 or more");
         r.Opt("Icon", v->Icon);
@@ -238,6 +248,16 @@ public:
             const Where& w = where_[rec.get()];
             CheckBehaviourRecord(gd, cat_.panel.barSteps, *rec, w.file, w.path, errors_,
                                  &cat_.dialogues);
+            BehaviorWithItem& with = rec->withItem;
+            if (with.Empty()) continue;
+            with.record = cat_.Find(with.behaviour);
+            if (!with.record)
+                errors_.Add(w.file, w.path + ".withItem.behaviour",
+                            "behaviour \"" + with.behaviour + "\" is not defined");
+            else if (with.record->time.empty() || !with.record->withItem.Empty())
+                errors_.Add(w.file, w.path + ".withItem.behaviour",
+                            "behaviour \"" + with.behaviour +
+                                "\" must have durations and no item version of its own");
         }
     }
 

@@ -2,6 +2,8 @@
 // learning-video window; the café seat's quarter-hour charge; and their scene factories.
 #include "behaviours/Computer.h"
 
+#include <set>
+
 #include "behaviours/Behavior.h"
 #include "behaviours/BehaviourUi.h"
 #include "core/GameTime.h"
@@ -39,6 +41,9 @@ engine::GameObject& AddPanel(engine::GameObject& parent, const char* name, const
 
 // The day the video list was last drawn; the site offers a fresh list each day.
 int g_videoDay = -1;
+// Videos already watched in this game: a new day's list shows them as watched, so each one
+// teaches only once.
+std::set<std::string> g_watchedVideos;
 
 }  // namespace
 
@@ -60,6 +65,7 @@ void Computer::OnDestroy() {
     if (ins == this) ins = nullptr;
     escape_.Reset();
     g_videoDay = -1;
+    g_watchedVideos.clear();
 }
 
 void Computer::OnEnable() {
@@ -107,8 +113,11 @@ void Computer::OpenWindow(const std::string& name) {
         for (auto& ch : list->Children()) ch->SetName("_gone");
         list->DestroyChildren();
         int i = 0;
-        for (BulidInVideoBehaviorData* v : BehaviourCatalog::ins->videos)
-            BuildInVideo::Create(*list, "Video" + std::to_string(i++)).Initial(v);
+        for (BulidInVideoBehaviorData* v : BehaviourCatalog::ins->videos) {
+            auto& entry = BuildInVideo::Create(*list, "Video" + std::to_string(i++));
+            entry.Initial(v);
+            entry.ifWatched = g_watchedVideos.contains(v->ID);
+        }
     }
     videoWindow->SetActive(true);
 }
@@ -302,7 +311,8 @@ void BuildInVideo::OpenBehavior() {
     }
     // The entry may be gone by the time the behaviour is confirmed.
     ObjRef self(&gameObject());
-    Behavior::OtherBehavior.AddForever([self](int) {
+    Behavior::OtherBehavior.AddForever([self, id = data->ID](int) {
+        g_watchedVideos.insert(id);
         if (auto* o = self.Get())
             if (auto* v = o->GetComponent<BuildInVideo>()) v->ifWatched = true;
     });

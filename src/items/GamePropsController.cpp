@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "behaviours/BehaviorData.h"
 #include "core/GameTime.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
@@ -406,6 +407,21 @@ void GamePropsController::Awake() {
     if (ins) return;  // the first controller stays; a later copy does nothing
     ins = this;
     registered_ = true;
+    // Actions with a richer version for a carried item (a bath pack in the shower) ask the bag.
+    BehaviorData::BagCount = [](const std::string& id) {
+        long long n = 0;
+        for (const auto& p : FindProps(id, DefaltbagStoragePlace))
+            n += std::max(0, p->saveData->count);
+        return static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max()));
+    };
+    BehaviorData::UseFromBag = [](const std::string& id) {
+        for (const auto& p : FindProps(id, DefaltbagStoragePlace)) {
+            if (p->saveData->count <= 0) continue;
+            p->UsedAfterBehavior();
+            return true;
+        }
+        return false;
+    };
 }
 
 void GamePropsController::Start() {
@@ -437,6 +453,8 @@ void GamePropsController::OnDestroy() {
     CurrentOpenInventory = nullptr;
     CurrentOpenBag = nullptr;
     CurrentBagStatus = BagFunction::使用;
+    BehaviorData::BagCount = nullptr;
+    BehaviorData::UseFromBag = nullptr;
     ins = nullptr;
 }
 

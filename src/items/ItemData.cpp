@@ -133,6 +133,7 @@ public:
         }
         ResolveStarting();
         if (sections_.count("catalogue")) ResolveCatalogue();
+        CheckBehaviourItems();
     }
 
 private:
@@ -397,6 +398,20 @@ private:
     }
 
     // ---- phases two and three: resolving and checking ----
+
+    // An action's richer version for a carried item names a kind of this catalogue.
+    void CheckBehaviourItems() {
+        if (!BehaviourCatalog::ins) return;
+        for (const auto& b : BehaviourCatalog::ins->behaviours) {
+            const std::string& item = b->withItem.item;
+            if (item.empty()) continue;
+            const bool known = std::any_of(d_.allInitialProps.begin(), d_.allInitialProps.end(),
+                                           [&item](const auto& k) { return k->ID == item; });
+            if (!known)
+                errors_.Add("data/behaviours", b->ID + ".withItem.item",
+                            "item \"" + item + "\" is not defined");
+        }
+    }
 
     // Using an item opens the behaviour panel, so its record is read and checked like any
     // behaviour; the item only adds a default ID and a required duration.

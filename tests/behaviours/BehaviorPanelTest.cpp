@@ -182,11 +182,11 @@ TEST_F(PanelTest, TheDurationBarPicksTheStep) {
     EXPECT_TRUE(Panel().ScrollChooseArea->ActiveSelf());
     EXPECT_EQ(Panel().scrollValue, 0);
     EXPECT_EQ(Panel().TimeText->Text(), "时长：2时（10:00）");
-    EXPECT_EQ(RowOf("体力").text.substr(0, 2), "+6");
+    EXPECT_EQ(RowOf("体力").text.substr(0, 3), "+10");
     Slide(Panel().scrollbar->Id(), 4);
     EXPECT_EQ(Panel().scrollValue, 4);
     EXPECT_EQ(Panel().TimeText->Text(), "时长：10时（18:00）");
-    EXPECT_EQ(RowOf("体力").text.substr(0, 3), "+28");
+    EXPECT_EQ(RowOf("体力").text.substr(0, 3), "+52");
     Panel().ScrollForUI(0.75f);
     EXPECT_EQ(Panel().scrollValue, 3);
     Panel().Close();

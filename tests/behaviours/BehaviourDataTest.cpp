@@ -77,6 +77,13 @@ TEST(BehaviourData, BadRecordsAreRefusedWithTheirPlace) {
          "beh_x.incidents[0].Incident: dialogue \"inc_nowhere\" is not defined"},
         {"an unknown kind", R"({"ID": "beh_x", "behName": "x", "behaviorType": "饮料"})",
          "beh_x.behaviorType: expected one of 食物, 药物, 其他"},
+        {"an item version that is not defined",
+         R"({"ID": "beh_x", "behName": "x", "time": [5],
+             "withItem": {"item": "goods_bathpack", "behaviour": "beh_nowhere"}})",
+         "beh_x.withItem.behaviour: behaviour \"beh_nowhere\" is not defined"},
+        {"an item version without its item",
+         R"({"ID": "beh_x", "behName": "x", "time": [5], "withItem": {"behaviour": "beh_x"}})",
+         "beh_x.withItem.item"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -303,6 +303,21 @@ TEST_F(EntryTest, ALearningVideoTeachesOnce) {
     Frames(1);
     EXPECT_FALSE(Panel().IsOpen());
     EXPECT_EQ(Warnings().back(), "该视频无法继续提供知识。");
+
+    // The next day's list is new, but a video watched before is listed as watched.
+    Click("BehaviourCanvas/Computer/Videos/Header/Back");
+    Clock().SetTime(1440);
+    Click("BehaviourCanvas/Computer/Desktop/sw_videos");
+    auto* again = engine_->FindWidget("BehaviourCanvas/Computer/Videos/List/Video0");
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->gameObject().GetComponent<BuildInVideo>()->ifWatched);
+    auto* other = engine_->FindWidget("BehaviourCanvas/Computer/Videos/List/Video1");
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->gameObject().GetComponent<BuildInVideo>()->ifWatched);
+    Click(again->Id());
+    Frames(1);
+    EXPECT_FALSE(Panel().IsOpen());
+    EXPECT_EQ(Val("Cook"), cook + 4);
 }
 
 }  // namespace

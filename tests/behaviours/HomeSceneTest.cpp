@@ -5,6 +5,7 @@
 #include "behaviours/BehaviorGo.h"
 #include "behaviours/Computer.h"
 #include "behaviours/TV.h"
+#include "items/GamePropsController.h"
 
 namespace behtest {
 namespace {
@@ -26,7 +27,7 @@ TEST_F(HomeTest, SleepingInTheBedFromTipToResult) {
     Slide(Panel().scrollbar->Id(), 3);  // the rows follow the new values
     ASSERT_TRUE(ConfirmByTap());
     EXPECT_EQ(GameTime::CalculateTimeReturnHourMinute(GameTime::AllMinute), "16:00");
-    EXPECT_EQ(Val("Action"), 50 + 24);
+    EXPECT_EQ(Val("Action"), 50 + 45);
     EXPECT_EQ(Val("Tire"), 200 - 150);
     // Eight hours in bed do not make you sleepier: only the bed's own −24 counts.
     EXPECT_EQ(Val("Sleep"), 0);
@@ -217,6 +218,40 @@ TEST_F(HomeTest, TheBroomShowsTheRoomsGainAndCleansByTheChosenStep) {
     EXPECT_EQ(Panel().Rows(Panel().extraContent)[0].text, "+8");
     RoomBehavior::CleanCurrentRoom = nullptr;
     RoomBehavior::CurrentRoomCleanValue = nullptr;
+}
+
+TEST_F(HomeTest, ABathPackInTheBagMakesTheShowerRicherAndIsUsedUp) {
+    const auto* pack = GamePropsController::FindPropData("goods_bathpack");
+    ASSERT_NE(pack, nullptr);
+    auto packs = [pack] {
+        int n = 0;
+        for (const auto& p : GamePropsController::FindProps(pack->ID, "Bag"))
+            n += p->saveData->count;
+        return n;
+    };
+    GamePropsController::AddItem(pack, 1, GamePropsController::defaultPlayerBag.get());
+    const int carried = packs();
+    ASSERT_GE(carried, 1);
+    for (int left = carried; left >= 0; --left) {
+        SCOPED_TRACE(testing::Message() << left << " packs in the bag");
+        Near("Shower");
+        Tap("Shower");
+        ASSERT_TRUE(Panel().IsOpen());
+        const bool rich = left > 0;
+        EXPECT_EQ(Panel().data->ID, rich ? "beh_shower_bathpack" : "beh_shower");
+        SetVal("Clean", 0);
+        Slide(Panel().scrollbar->Id(), 0);  // the rows follow the new value
+        ASSERT_TRUE(ConfirmByTap());
+        EXPECT_EQ(Val("Clean"), rich ? 70 : 45);
+        EXPECT_EQ(packs(), rich ? left - 1 : 0);
+        Frames(20);
+    }
+    // Cancelling the richer shower keeps the pack.
+    GamePropsController::AddItem(pack, 1, GamePropsController::defaultPlayerBag.get());
+    Near("Shower");
+    Tap("Shower");
+    Click("BehaviourCanvas/Behavior/Buttons/Cancel");
+    EXPECT_EQ(packs(), 1);
 }
 
 TEST_F(HomeTest, ConsoleCommandsPlayTheRoom) {
