@@ -3,7 +3,7 @@
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data CHROMIUM=/usr/bin/chromium node e2e/smoke.mjs
 // It tests the client as built in dist/ (npm run build).
-import { buttonWith, check, expect, openGame, run, shot, startServer, stopServer, until } from './lib.mjs';
+import { buttonWith, check, expect, openGame, run, shot, sleep, startServer, stopServer, until } from './lib.mjs';
 
 const toastCount = (page, kind) => page.locator(`.toast${kind ? '-' + kind : ''}:visible`).count();
 const avatarPos = (page) => page.evaluate(() => window.__lifesim.avatarPos());
