@@ -5,7 +5,9 @@
 // It tests the client as built in dist/ (npm run build).
 import { buttonWith, check, expect, openGame, run, shot, sleep, startServer, stopServer, until } from './lib.mjs';
 
-const toastCount = (page, kind) => page.locator(`.toast${kind ? '-' + kind : ''}:visible`).count();
+// Messages are told apart by their widget ids: counting them races with older ones leaving.
+const toastIds = (page, kind) => page.locator(`.toast-${kind}:visible`).evaluateAll((els) => els.map((e) => e.dataset.wid));
+const newToasts = async (page, kind, before) => (await toastIds(page, kind)).filter((id) => !before.includes(id));
 const avatarPos = (page) => page.evaluate(() => window.__lifesim.avatarPos());
 const dist = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 
@@ -37,9 +39,9 @@ async function holdJoystick(page, phone, ms, dir) {
 async function serverAnswers(page) {
   const btn = await buttonWith(page, '警告');
   expect(btn, 'no visible button with the text 警告');
-  const before = await toastCount(page, 'warn');
+  const before = await toastIds(page, 'warn');
   await btn.click();
-  await until(async () => (await toastCount(page, 'warn')) > before, 3000, 'the server to answer a click');
+  await until(async () => (await newToasts(page, 'warn', before)).length > 0, 5000, 'the server to answer a click');
 }
 
 async function runViewport(browser, url, name, options) {
@@ -90,11 +92,14 @@ async function runViewport(browser, url, name, options) {
   await check(`${name}: a warning pops up and leaves by itself`, page, async () => {
     const btn = await buttonWith(page, '警告');
     expect(btn, 'no visible button with the text 警告');
-    const before = await toastCount(page, 'warn');
+    const before = await toastIds(page, 'warn');
     await btn.click();
-    await until(async () => (await toastCount(page, 'warn')) > before, 3000, 'a warning message');
+    const [shown] = await until(async () => {
+      const fresh = await newToasts(page, 'warn', before);
+      return fresh.length ? fresh : null;
+    }, 5000, 'a warning message');
     await shot(page, `${name}-03-warning`);
-    await until(async () => (await toastCount(page, 'warn')) <= before, 15000, 'the warning to leave');
+    await until(async () => !(await toastIds(page, 'warn')).includes(shown), 15000, 'the warning to leave');
   });
 
   await check(`${name}: confirmation dialog cancels, closes on Esc and confirms`, page, async () => {
@@ -126,24 +131,24 @@ async function runViewport(browser, url, name, options) {
 
     let dlg = await open();
     await shot(page, `${name}-04-confirm-dialog`);
-    const infos = await toastCount(page, 'info');
+    const infos = await toastIds(page, 'info');
     await dlg.cancel.click();
     await dlg.cancel.waitFor({ state: 'hidden', timeout: 3000 });
     // Input is taken in order: once a later click is answered, a result would have shown.
     await serverAnswers(page);
-    expect((await toastCount(page, 'info')) === infos, 'cancelling showed a result message');
+    expect((await newToasts(page, 'info', infos)).length === 0, 'cancelling showed a result message');
 
     // Esc closes the dialog on top, again without a result.
     dlg = await open();
     await page.keyboard.press('Escape');
     await dlg.cancel.waitFor({ state: 'hidden', timeout: 3000 });
     await serverAnswers(page);
-    expect((await toastCount(page, 'info')) === infos, 'Esc showed a result message');
+    expect((await newToasts(page, 'info', infos)).length === 0, 'Esc showed a result message');
 
     dlg = await open();
     await dlg.confirm.click();
     await dlg.confirm.waitFor({ state: 'hidden', timeout: 3000 });
-    await until(async () => (await toastCount(page, 'info')) > infos, 3000, 'an info message after confirming');
+    await until(async () => (await newToasts(page, 'info', infos)).length > 0, 5000, 'an info message after confirming');
     await shot(page, `${name}-05-confirmed`);
   });
 
@@ -153,23 +158,24 @@ async function runViewport(browser, url, name, options) {
     const box = await range.boundingBox();
     const [min, max] = await range.evaluate((r) => [Number(r.min), Number(r.max)]);
     const y = box.y + box.height / 2;
-    await page.mouse.move(box.x + box.width * 0.15, y);
+    const label = page.locator('[data-wid$="/VolumeLabel"]');
+    const percent = async () => Number(/(\d+)%/.exec((await label.textContent()) ?? '')?.[1]);
+    // Drag away from where it stands, so that where it ends can only be the drag's doing.
+    const before = await percent();
+    const [from, to] = before > 50 ? [0.85, 0.2] : [0.15, 0.8];
+    await page.mouse.move(box.x + box.width * from, y);
     await page.mouse.down();
     for (let i = 1; i <= 8; i++) {
-      await page.mouse.move(box.x + box.width * (0.15 + (0.7 * i) / 8), y);
+      await page.mouse.move(box.x + box.width * (from + ((to - from) * i) / 8), y);
       await sleep(30);
     }
     await page.mouse.up();
-    // The server took the value (its label says so), and the slider keeps showing that value.
-    const label = page.locator('[data-wid$="/VolumeLabel"]');
-    const taken = await until(async () => {
-      const m = /(\d+)%/.exec((await label.textContent()) ?? '');
-      return m && Number(m[1]) > 60 ? Number(m[1]) : null;
-    }, 3000, 'the volume label to show the dragged value');
+    // The server took the dragged value (its label says so) and the slider settles on it.
     await until(async () => {
-      const v = Number(await range.inputValue());
-      return Math.abs((100 * (v - min)) / (max - min || 1) - taken) < 1;
-    }, 3000, `the slider to show the value the server took (${taken}%)`);
+      const taken = await percent();
+      const shown = (100 * (Number(await range.inputValue()) - min)) / (max - min || 1);
+      return Math.abs(taken - 100 * to) <= 8 && Math.abs(shown - taken) < 1;
+    }, 5000, `the slider and the server's label to agree near ${100 * to}% (was ${before}%)`);
     await shot(page, `${name}-06-slider`);
   });
 
