@@ -2,50 +2,20 @@
 // controller, buffs and clock listeners live, and the cost of one minute.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-
-#include "behaviours/BehaviourCatalog.h"
+#include "BenchGame.h"
 #include "core/BuffController.h"
-#include "core/GameControllers.h"
 #include "core/GameTime.h"
 #include "core/GlobalData.h"
 #include "core/PropertyController.h"
-#include "engine/Engine.h"
-#include "engine/Kvs.h"
-#include "engine/Log.h"
-#include "items/ItemData.h"
-#include "save/KvsOperation.h"
 
 namespace {
 
-// A fresh game on a temporary save root, with a few timed buffs running.
-class BenchGame {
+// A fresh game with a few timed buffs running.
+class BenchGame : public bench::BenchGame {
 public:
-    BenchGame() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "lifesim-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) root_ = pattern;
-        engine::KvsStore::SetRoot(root_);
-        engine::Log::SetQuietInfo(true);
-        const std::string data = LIFESIM_SOURCE_DIR "/data";
-        engine::DataErrors errors;
-        if (!lifesim::GlobalData::ins) lifesim::GlobalData::LoadAll(data, errors);
-        if (!lifesim::BehaviourCatalog::ins) lifesim::LoadBehaviourData(data, errors);
-        if (!lifesim::ItemGlobalData::ins) lifesim::LoadItemData(data, errors);
-        if (!errors.Empty()) std::abort();
-        engine_ = std::make_unique<engine::Engine>(3);
-        lifesim::KvsOperation::CurrentSaveKey = "133700000000000001";
-        if (!lifesim::CreateGameControllers(*engine_)) std::abort();
+    BenchGame() : bench::BenchGame("133700000000000001") {
         for (const char* id : {"buff_hot_spring", "buff_cold", "buff_coffee"})
             lifesim::BuffController::ins->NewBuff(lifesim::GlobalData::ins->FindBuffData(id));
-    }
-    ~BenchGame() {
-        lifesim::DestroyGameControllers(*engine_);
-        engine_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
     // Keeps the character alive and out of the extremes, as eating and sleeping would.
     void Care() {
@@ -56,10 +26,6 @@ public:
         pc->Clean->SetBasicValue(30);
         pc->Mood->SetBasicValue(10);
     }
-
-private:
-    std::filesystem::path root_;
-    std::unique_ptr<engine::Engine> engine_;
 };
 
 // 518,400 minutes, each through SetTime(1), plus the natural drain every 60, as the real-time

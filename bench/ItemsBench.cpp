@@ -3,22 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchGame.h"
 #include "core/BuffController.h"
-#include "core/GameControllers.h"
 #include "core/GameTime.h"
 #include "core/GlobalData.h"
 #include "core/PropertyController.h"
-#include "engine/Engine.h"
-#include "engine/Kvs.h"
-#include "engine/Log.h"
 #include "items/GamePropsController.h"
-#include "items/ItemData.h"
-#include "save/KvsOperation.h"
 
 namespace {
 
@@ -32,30 +25,13 @@ const char* const kTimed[] = {"med_throat", "med_stomach", "goods_wetwipes", "go
 
 // A fresh game on a temporary save root: buffs running, 40 perishables and four kinds of
 // items with use intervals in the bag.
-class ItemsBenchGame {
+class ItemsBenchGame : public bench::BenchGame {
 public:
-    ItemsBenchGame() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "lifesim-items-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) root_ = pattern;
-        engine::KvsStore::SetRoot(root_);
-        engine::Log::SetQuietInfo(true);
-        engine::DataErrors errors;
-        if (!lifesim::GlobalData::ins && !lifesim::GlobalData::LoadAll(kData, errors)) std::abort();
-        if (!lifesim::ItemGlobalData::ins && !lifesim::LoadItemData(kData, errors)) std::abort();
-        engine_ = std::make_unique<engine::Engine>(3);
-        lifesim::KvsOperation::CurrentSaveKey = "133700000000000002";
-        if (!lifesim::CreateGameControllers(*engine_)) std::abort();
+    ItemsBenchGame() : bench::BenchGame("133700000000000002") {
         for (const char* id : {"buff_hot_spring", "buff_cold", "buff_coffee"})
             lifesim::BuffController::ins->NewBuff(lifesim::GlobalData::ins->FindBuffData(id));
         for (int i = 0; i < 40; ++i) Buy(kPerishables[i % std::size(kPerishables)], 1);
         for (const char* id : kTimed) Buy(id, 50);
-    }
-    ~ItemsBenchGame() {
-        lifesim::DestroyGameControllers(*engine_);
-        engine_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
 
     static void Buy(const char* id, int count) {
@@ -94,11 +70,6 @@ public:
     }
 
     long long uses = 0;
-
-private:
-    static constexpr const char* kData = LIFESIM_SOURCE_DIR "/data";
-    std::filesystem::path root_;
-    std::unique_ptr<engine::Engine> engine_;
 };
 
 // 518,400 minutes, each through SetTime(1), plus the natural drain every 60, as the real-time

@@ -1,100 +1,119 @@
-// Wiring of the engine, the game's subsystems and their console commands.
+// Wiring of the engine, the subsystems of the one list and their console commands, and the
+// running game's start, save and end.
 #include "app/Game.h"
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/GameContext.h"
 #include "app/ScriptConsole.h"
+#include "app/Subsystems.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "engine/Scenes.h"
-#include "behaviours/Behavior.h"
-#include "behaviours/BehaviourCatalog.h"
-#include "behaviours/BehaviourComponents.h"
-#include "behaviours/BehaviourConsole.h"
-#include "behaviours/BehaviourUi.h"
-#include "core/CoreComponents.h"
-#include "core/CoreConsole.h"
-#include "core/GameControllers.h"
-#include "core/GlobalData.h"
 #include "engine/Ui.h"
-#include "items/GamePropsController.h"
-#include "items/ItemData.h"
 #include "save/KvsOperation.h"
-#include "ui/BehaviorHooks.h"
-#include "ui/UiKit.h"
-#include "world/PlayerCloth.h"
 #include "ui/WarningController.h"
-#include "world/DemoBindings.h"
-#include "world/PlayerAvatar.h"
 
 namespace lifesim {
 
 namespace fs = std::filesystem;
 
+using engine::ConsoleResult;
+
 Game::Game(GameOptions options) : options_(std::move(options)) {
     engine_ = std::make_unique<engine::Engine>(options_.seed);
     engine::KvsStore::SetRoot(options_.dataDir);
     engine_->scenes().SetContentDir(options_.contentDir);
-    auto& registry = engine_->scenes().Registry();
-    RegisterWorldComponents(registry);
-    RegisterDemoComponents(registry);
-    RegisterUiComponents(registry);
-    RegisterCoreComponents(registry);
-    RegisterBehaviourComponents(registry);
-    RegisterItemComponents(registry);
-    // The kit's after-behaviour hook forwards to the behaviour panel's own.
-    BehaviorHooks::Provide(&Behavior::EventAfterBehavior);
+    for (const auto* s : GameSubsystems())
+        if (s->components) s->components(engine_->scenes().Registry());
     RegisterEngineConsole(console_, *engine_);
-    RegisterCoreConsole(console_, *engine_);
-    RegisterBehaviourConsole(console_, *engine_);
-    RegisterItemConsole(console_, *engine_);
-    // A new game also gets its starting items.
-    if (auto startNew = console_.Find("game.new")) {
-        console_.Register("game.new", "game.new", [startNew](const std::vector<std::string>& args) {
-            engine::ConsoleResult r = startNew(args);
-            if (r.error.empty()) GiveStartingItems();
-            return r;
-        });
-    }
-    console_.Register("scene.load", "scene.load NAME", [this](const std::vector<std::string>& args) {
-        if (args.size() != 1) return engine::ConsoleResult::Error("scene.load takes a scene name");
-        if (!engine_->scenes().HasScene(args[0]))
-            return engine::ConsoleResult::Error("no scene \"" + args[0] + "\"");
-        if (!engine_->scenes().Load(args[0]))
-            return engine::ConsoleResult::Error("scene \"" + args[0] + "\" could not be opened");
-        engine_->Step(kScriptFrame);
-        return engine::ConsoleResult::Answer({{"scene", args[0]}});
+    for (const auto* s : GameSubsystems())
+        if (s->commands) s->commands(console_, *engine_);
+
+    // Starting, reloading and saving a game.
+    auto needGame = [] {
+        return ConsoleResult::Error("no game is running (game.new or game.load)");
+    };
+    auto startOn = [this](std::string key, bool newGame) {
+        if (!StartGame(key, newGame)) return ConsoleResult::Error("the game could not start");
+        return ConsoleResult::Answer(engine::Json{{"slot", KvsOperation::CurrentSaveKey}});
+    };
+    console_.Register("game.new", "game.new", [startOn](const std::vector<std::string>& args) {
+        if (!args.empty()) return ConsoleResult::Error("game.new takes no arguments");
+        return startOn(KvsOperation::NewSaveKey(), true);
     });
+    console_.Register("game.load", "game.load KEY",
+                      [startOn](const std::vector<std::string>& args) {
+                          if (args.size() != 1) return ConsoleResult::Error("usage: game.load KEY");
+                          if (!KvsOperation::IsValidSlotKey(args[0]))
+                              return ConsoleResult::Error("no saved game \"" + args[0] + "\"");
+                          return startOn(args[0], false);
+                      });
+    console_.Register("reload", "reload",
+                      [this, startOn, needGame](const std::vector<std::string>& args) {
+                          if (!args.empty())
+                              return ConsoleResult::Error("reload takes no arguments");
+                          if (!GameRunning()) return needGame();
+                          // Unsaved changes are dropped, as when the program is killed: `save`
+                          // first to keep them.
+                          return startOn(KvsOperation::CurrentSaveKey, false);
+                      });
+    console_.Register("save", "save", [this, needGame](const std::vector<std::string>& args) {
+        if (!args.empty()) return ConsoleResult::Error("save takes no arguments");
+        if (!GameRunning()) return needGame();
+        if (!SaveGame()) return ConsoleResult::Error("the game could not be saved");
+        return ConsoleResult::Answer(engine::Json{{"saved", KvsOperation::CurrentSaveKey}});
+    });
+
+    console_.Register(
+        "scene.load", "scene.load NAME", [this](const std::vector<std::string>& args) {
+            if (args.size() != 1) return ConsoleResult::Error("scene.load takes a scene name");
+            if (!engine_->scenes().HasScene(args[0]))
+                return ConsoleResult::Error("no scene \"" + args[0] + "\"");
+            if (!engine_->scenes().Load(args[0]))
+                return ConsoleResult::Error("scene \"" + args[0] + "\" could not be opened");
+            engine_->Step(kScriptFrame);
+            return ConsoleResult::Answer({{"scene", args[0]}});
+        });
     console_.Register("messages", "messages", [](const std::vector<std::string>& args) {
-        if (!args.empty()) return engine::ConsoleResult::Error("messages takes no arguments");
+        if (!args.empty()) return ConsoleResult::Error("messages takes no arguments");
         engine::Json list = engine::Json::array();
         for (const auto& m : WarningController::OnScreen())
             list.push_back({{"style", MessageStyleName(m.style)}, {"text", m.text}});
-        return engine::ConsoleResult::Answer({{"messages", list}});
+        return ConsoleResult::Answer({{"messages", list}});
     });
 }
 
-Game::~Game() { engine_->DestroyAll(); }
+Game::~Game() {
+    EndGame();
+    engine_->DestroyAll();
+}
 
 bool Game::LoadContent(engine::DataErrors& errors) {
-    // Records first (properties, then behaviours, then items, which refer to both), then scenes,
-    // whose components refer to records.
-    LoadUiKitData(options_.contentDir, errors);
-    if (GlobalData::LoadAll(options_.contentDir, errors) &&
-        LoadBehaviourData(options_.contentDir, errors))
-        LoadItemData(options_.contentDir, errors);
+    // Every catalogue reads, then all resolve, then all check; then the scenes, whose components
+    // refer to records.
+    std::vector<const engine::Catalogue*> catalogues;
+    for (const auto* s : GameSubsystems())
+        catalogues.insert(catalogues.end(), s->catalogues.begin(), s->catalogues.end());
+    engine::LoadCatalogues(catalogues, options_.contentDir, errors);
     engine_->scenes().CheckAll(errors);
     return errors.Empty();
 }
 
-bool Game::Boot(const std::string& firstScene, bool startGame) {
-    CreateUiKit(*engine_);
-    CreateBehaviourUi(*engine_);
-    if (startGame && !StartOrContinue()) return false;
+void Game::BootServices() {
+    if (booted_) return;
+    booted_ = true;
+    for (const auto* s : GameSubsystems())
+        if (s->boot) s->boot(*engine_);
     // The whole game is saved when the page goes to the background and when the program closes.
-    engine_->AppPaused().AddForever([] { SaveGame(); });
-    engine_->AppQuitting().AddForever([] { SaveGame(); });
+    engine_->AppPaused().AddForever([this] { SaveGame(); });
+    engine_->AppQuitting().AddForever([this] { SaveGame(); });
+}
+
+bool Game::Boot(const std::string& firstScene, bool startGame) {
+    BootServices();
+    if (startGame && !StartOrContinue()) return false;
     return engine_->scenes().Load(firstScene);
 }
 
@@ -102,32 +121,35 @@ bool Game::StartOrContinue() {
     // The newest slot goes on; keys are file-time counts, so the largest is the latest.
     std::string latest;
     for (const auto& key : engine::KvsStore::ListFolders(KvsOperation::rootSaveStr))
-        if (KvsOperation::IsValidSlotKey(key) && (key.size() > latest.size() ||
-                                                  (key.size() == latest.size() && key > latest)))
+        if (KvsOperation::IsValidSlotKey(key) &&
+            (key.size() > latest.size() || (key.size() == latest.size() && key > latest)))
             latest = key;
-    KvsOperation::CurrentSaveKey = latest.empty() ? KvsOperation::NewSaveKey() : latest;
-    engine::Log::Info((latest.empty() ? "new game in slot " : "continuing slot ") +
-                      KvsOperation::CurrentSaveKey);
-    if (!CreateGameControllers(*engine_)) return false;
-    if (latest.empty()) GiveStartingItems();
-    return true;
+    const std::string key = latest.empty() ? KvsOperation::NewSaveKey() : latest;
+    engine::Log::Info((latest.empty() ? "new game in slot " : "continuing slot ") + key);
+    return StartGame(key, latest.empty());
 }
 
-void Game::GiveStartingItems() {
-    if (!GamePropsController::ins) return;
-    GamePropsController::GiveNewGameProps(PlayerCloth::clothSave ? PlayerCloth::clothSave->gender
-                                                                      : PlayerGender::boy);
+bool Game::StartGame(std::string slotKey, bool newGame) {
+    EndGame();
+    KvsOperation::CurrentSaveKey = std::move(slotKey);
+    running_ = GameContext::Start(*engine_, GameSubsystems(), newGame);
+    return running_ != nullptr;
+}
+
+void Game::EndGame() {
+    running_.reset();
 }
 
 bool Game::SaveGame() {
-    if (!GameControllersExist()) return true;
-    bool ok = SaveGameControllers();
+    if (!running_) return true;
+    bool ok = running_->Save();
     if (!ok) engine::Log::Error("the game could not be saved completely");
     return ok;
 }
 
 void Game::Shutdown() {
     SaveGame();
+    EndGame();
     engine_->DestroyAll();
 }
 
@@ -145,7 +167,8 @@ std::string Game::DefaultClientDir(const std::string& contentDir) {
 }
 
 std::string Game::DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/lifesim";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/lifesim";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.local/share/lifesim";
     return "lifesim-data";

@@ -1,5 +1,6 @@
-// One running game: the engine, the authored content, the program-wide services and the console
-// commands, wired together the same way for the program, the script console and the tests.
+// The program's game: the engine, the authored content, the program-wide services, the console
+// commands and the running game, wired from the one list of subsystems the same way for the
+// program, the script console, the tests and the benchmarks.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,8 @@ struct GameOptions {
     std::uint64_t seed = 1;
 };
 
+class GameContext;
+
 class Game {
 public:
     explicit Game(GameOptions options);
@@ -25,17 +28,25 @@ public:
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // Reads and checks every authored file (records and scenes). False with every problem listed.
+    // Reads every subsystem's catalogues in phases, then checks the scenes. False with every
+    // problem of every catalogue listed.
     bool LoadContent(engine::DataErrors& errors);
-    // Creates the services that live for the whole run and opens the first scene.
-    // With `startGame`, the newest saved game goes on (or a new one starts) before the scene opens.
+    // Creates the objects that live for the whole run (once) and saves the game whenever the
+    // page goes to the background or the program closes.
+    void BootServices();
+    // BootServices, then the first scene. With `startGame`, the newest saved game goes on (or a
+    // new one starts) before the scene opens.
     bool Boot(const std::string& firstScene, bool startGame = false);
     // Continues the newest saved game, or starts a new one when there is none.
     bool StartOrContinue();
-    // The whole-game save of every controller that exists; false when a file failed.
-    static bool SaveGame();
-    // What a new game starts with: the gender's outfit, worn, and a few goods.
-    static void GiveStartingItems();
+    // Ends the running game (without saving) and starts the one of `slotKey`; a new game gets
+    // what every subsystem gives a new game. False when it could not start.
+    bool StartGame(std::string slotKey, bool newGame);
+    // Tears the running game down without saving; nothing of it stays behind.
+    void EndGame();
+    bool GameRunning() const { return running_ != nullptr; }
+    // The whole-game save of the running game; false when a file failed (true with no game).
+    bool SaveGame();
     // Saves what the running game holds and tears it down (the program is closing).
     void Shutdown();
 
@@ -52,6 +63,8 @@ private:
     GameOptions options_;
     std::unique_ptr<engine::Engine> engine_;
     engine::ConsoleCommands console_;
+    std::unique_ptr<GameContext> running_;
+    bool booted_ = false;
 };
 
 }  // namespace lifesim

@@ -7,6 +7,7 @@
 
 #include "app/Game.h"
 #include "app/ScriptConsole.h"
+#include "engine/Kvs.h"
 #include "engine/Scenes.h"
 #include "engine/Log.h"
 #include "server/Publisher.h"
@@ -119,6 +120,11 @@ int main(int argc, char** argv) {
     if (!game.Engine().scenes().HasScene(scene)) {
         std::cerr << "lifesim: no scene \"" << scene << "\"\n";
         return 2;
+    }
+    // Two programs on one save folder would overwrite each other's games.
+    if (std::string problem; !engine::KvsStore::LockRoot(problem)) {
+        std::cerr << "lifesim: " << problem << "; only one lifesim can use it at a time\n";
+        return 1;
     }
     if (!game.Boot(scene, args.script.empty())) {
         std::cerr << "lifesim: the game could not be started\n";

@@ -3,9 +3,12 @@
 #include "behaviours/Behavior.h"
 
 #include <cmath>
+#include <utility>
 
 #include "behaviours/BehaviourCatalog.h"
 #include "behaviours/BehaviourUi.h"
+#include "core/GameServices.h"
+#include "core/CharacterCopy.h"
 #include "core/GameTime.h"
 #include "core/MyMath.h"
 #include "core/Property.h"
@@ -18,6 +21,7 @@
 #include "engine/Ui.h"
 #include "ui/BehaviorHooks.h"
 #include "ui/GlobalConfirmCanvas.h"
+#include "ui/PanelLayout.h"
 #include "ui/PanelMotion.h"
 
 namespace lifesim {
@@ -25,7 +29,6 @@ namespace lifesim {
 Behavior* Behavior::ins = nullptr;
 engine::Event<int> Behavior::OtherBehavior;
 engine::Event<> Behavior::EventAfterBehavior;
-std::function<void(const std::string&)> Behavior::PlayAnim;
 
 namespace {
 
@@ -71,14 +74,8 @@ void Behavior::Awake() {
         // Interface components that wait for the next confirmed behaviour hear the real hook.
         BehaviorHooks::Provide(&EventAfterBehavior);
     }
-    escape_ = engine().KeyPressed().Add([this](const std::string& key) {
-        if (key != "Escape" || !IsOpen()) return;
-        if (propertyInfoPanel && propertyInfoPanel->IsOpen()) {
-            propertyInfoPanel->Close();
-            return;
-        }
-        if (UIStopPlayer::TopPanel() == &gameObject()) Close();
-    });
+    // Esc closes the panel when it is the top one (its info card is a panel of its own).
+    if (auto* stop = gameObject().GetComponent<UIStopPlayer>()) stop->close = [this] { Close(); };
     // The panel never outlives the scene its opener lives in.
     sceneLeave_ = engine().scenes().SceneUnloading().Add([this](const std::string&) {
         if (IsOpen()) Close();
@@ -93,7 +90,9 @@ void Behavior::OnDestroy() {
         OtherBehavior.Clear();
         EventAfterBehavior.Clear();
     }
-    escape_.Reset();
+    openingOther_.Clear();
+    openingAfter_.Clear();
+    advance_.Reset();
     sceneLeave_.Reset();
     slider_.Reset();
     confirmClick_.Reset();
@@ -110,6 +109,18 @@ bool Behavior::IsOpen() const {
 
 void Behavior::RenewBehaviorDataAndUI(const BehaviorData* behaviorData, bool ifShowConfirmBtn,
                                       const std::vector<BehaviorExtraProperty>* extraproperty) {
+    Open(behaviorData, ifShowConfirmBtn, nullptr, extraproperty);
+}
+
+void Behavior::RenewBehaviorDataAndUI(const BehaviorData* behaviorData, bool ifShowConfirmBtn,
+                                      const BehaviorOtherAction& action,
+                                      const std::vector<BehaviorExtraProperty>* extraproperty) {
+    Open(behaviorData, ifShowConfirmBtn, &action, extraproperty);
+}
+
+void Behavior::Open(const BehaviorData* behaviorData, bool ifShowConfirmBtn,
+                    const BehaviorOtherAction* action,
+                    const std::vector<BehaviorExtraProperty>* extraproperty) {
     if (!behaviorData) {
         engine::Log::Error("the behaviour panel was asked to open without a record");
         return;
@@ -131,22 +142,31 @@ void Behavior::RenewBehaviorDataAndUI(const BehaviorData* behaviorData, bool ifS
     StopAllCoroutines();
     ready_ = false;
     if (confirmBtn) confirmBtn->SetInteractable(false);
+    // Every opening starts from its own hooks: what an earlier opening left is dropped, what the
+    // opener added just now is taken.
+    openingOther_.Clear();
+    openingOther_.Swap(OtherBehavior);
+    openingAfter_.Clear();
+    openingAfter_.Swap(EventAfterBehavior);
+    anim_ = std::exchange(MyAnim, std::string());
+    otherAction = action ? *action : BehaviorOtherAction();
+    hasOtherAction = action != nullptr;
+    allExtraProperty = extraproperty ? *extraproperty : std::vector<BehaviorExtraProperty>();
     const auto& look = Look();
     if (!look.OpenClip.empty()) engine().PlaySound(look.OpenClip);
     gameObject().SetActive(true);
     if (auto* w = gameObject().GetComponent<engine::Widget>(); w && look.motionSeconds > 0)
         engine().tweens().PlayMotion(*w, look.openMotion, look.motionSeconds);
     data = behaviorData;
-    if (extraproperty) allExtraProperty = *extraproperty;
+    stale_ = false;
+    advance_ = GameTime::Event1.Add([this] { stale_ = true; });
     StartCoroutine(Build(ifShowConfirmBtn));
 }
 
-void Behavior::RenewBehaviorDataAndUI(const BehaviorData* behaviorData, bool ifShowConfirmBtn,
-                                      const BehaviorOtherAction& action,
-                                      const std::vector<BehaviorExtraProperty>* extraproperty) {
-    otherAction = action;
-    hasOtherAction = true;
-    RenewBehaviorDataAndUI(behaviorData, ifShowConfirmBtn, extraproperty);
+void Behavior::Update(float) {
+    if (!stale_ || !ready_ || !data) return;
+    stale_ = false;
+    RefreshStep();
 }
 
 double Behavior::ProfitFactor(const BehaviorData& d) const {
@@ -351,6 +371,17 @@ void Behavior::RefreshStep() {
     if (TimeText) TimeText->SetText(TimeStr(*data, step));
     rowViews_.clear();
 
+    // The results come from a copy of the character that takes the step the way confirming does:
+    // the clock's advance first, with every buff that ticks during it, then each amount in the
+    // record's order.
+    CharacterCopy copy;
+    if (!data->time.empty()) copy.Advance(data->StepMinutes(step), data->ifChangeSleep);
+    for (const auto& [p, vals] : AllPDic_final) {
+        if (step >= static_cast<int>(vals.values.size())) continue;
+        if (Property* c = copy.Get(p))
+            c->SetBasicValue(vals.values[static_cast<std::size_t>(step)]);
+    }
+
     auto changeRows = [&](engine::GameObject* box, const PropertyValsMap& map) {
         if (!box) return;
         auto rows = EnsureRows(*box, map.size());
@@ -360,17 +391,20 @@ void Behavior::RefreshStep() {
             const int shown = step < static_cast<int>(vals.values.size())
                                   ? vals.values[static_cast<std::size_t>(step)]
                                   : 0;
-            // Bounded exactly as SetBasicValue will bound it: the live upper bound and the
-            // record's lower bound, so the preview is the result.
-            const int stored = Property::ShowFurtureVal(p->basicValue, shown, p->addValueRate,
-                                                        p->maxVal, rec.minValue);
             RowView v;
             v.id = rows[i]->GetComponent<engine::Widget>()->Id();
             v.name = rec.dataName;
             v.icon = rec.icon;
             v.iconColor = rec.iconColor;
             v.hasResult = true;
-            v.result = Property::FinalValueFormula(stored, p->extraValue, p->rate);
+            if (const Property* c = copy.Get(p)) {
+                v.result = c->finalValue;
+            } else {
+                // Bounded as SetBasicValue bounds it: the live upper bound, the record's lower.
+                const int stored = Property::ShowFurtureVal(p->basicValue, shown, p->addValueRate,
+                                                            p->maxVal, rec.minValue);
+                v.result = Property::FinalValueFormula(stored, p->extraValue, p->rate);
+            }
             v.text = MyMath::SymbolNumber(shown) + "\n<color=#BABABA><size=11>(" +
                      std::to_string(v.result) + ")</size></color>";
             v.colorClass = ColorClass(rec, shown);
@@ -439,12 +473,30 @@ std::vector<Behavior::RowView> Behavior::Rows(const engine::GameObject* containe
 
 void Behavior::ShowInfo(const std::string& rowId) {
     if (!propertyInfoPanel) return;
+    // The card tells what the property is, as the status screen's card does; the row itself
+    // already shows the amount and the result.
+    auto recordOf = [&](engine::GameObject* box, auto const& map) -> const PropertyDataBase* {
+        if (!box) return nullptr;
+        auto* w = box->GetComponent<engine::Widget>();
+        const std::string prefix = w ? w->Id() + "/Row" : std::string();
+        if (prefix.empty() || rowId.rfind(prefix, 0) != 0) return nullptr;
+        std::size_t i = 0;
+        try {
+            i = std::stoul(rowId.substr(prefix.size()));
+        } catch (...) {
+            return nullptr;
+        }
+        return i < map.size() ? &map[i].first->Record() : nullptr;
+    };
+    const PropertyDataBase* rec = recordOf(PropertyContent, AllPDic_p);
+    if (!rec) rec = recordOf(IllContent, AllPDic_ill);
+    if (!rec) rec = recordOf(ConditionContent, AllPConsDic);
     for (const auto& v : rowViews_) {
         if (v.id != rowId) continue;
-        if (propertyInfoPanel->title) propertyInfoPanel->title->SetText(v.name);
-        std::string body = v.text;
-        if (v.hasResult) body += "\n<color=#D46347>（" + std::to_string(v.result) + "）</color>";
-        propertyInfoPanel->Show(body);
+        if (propertyInfoPanel->title)
+            propertyInfoPanel->title->SetText(rec ? rec->dataName : v.name);
+        // An extra line has no record: its amount is all there is to tell.
+        propertyInfoPanel->Show(rec ? rec->intro : v.text);
         propertyInfoPanel->gameObject().SetActive(true);
         return;
     }
@@ -454,22 +506,32 @@ void Behavior::ConfirmForBtn() {
     Confirm();
 }
 
+void Behavior::BuildOperation(BehaviorOperation& op) const {
+    op.data = data;
+    op.step = scrollValue;
+    op.conditions = AllPConsDic;
+    op.effects = AllPDic_final;
+    op.otherAction = otherAction;
+    op.hasOtherAction = hasOtherAction;
+    op.anim = anim_;
+    op.usedItem = usedItem_;
+}
+
 bool Behavior::Confirm() {
     if (!data || !ready_) return false;
-    const BehaviorData* d = data;
-    const int step = scrollValue;
-    if (!d->JudgeProperty(step, true, AllPConsDic)) return false;
-    // The unit the richer version needs went while the panel was open: nothing happens.
-    if (!usedItem_.empty() && !(BehaviorData::UseFromBag && BehaviorData::UseFromBag(usedItem_))) {
-        Close();
-        return false;
+    BehaviorOperation op;
+    BuildOperation(op);
+    if (!op.Query(true)) {
+        // The unit the richer version needs went while the panel was open: nothing happens.
+        if (op.itemGone) Close();
+        return false;  // otherwise refused with its warning: the panel stays open, hooks and all
     }
-    d->Do(step, AllPDic_final);
-    OtherBehavior.Raise(step);
-    if (hasOtherAction) otherAction.Raise(step);
-    d->GetIncident();
-    if (!MyAnim.empty() && PlayAnim) PlayAnim(MyAnim);
-    EventAfterBehavior.Raise();
+    // The hooks go with the operation: whatever the advance closes, they still run.
+    op.otherBehavior[0].Swap(openingOther_);
+    op.otherBehavior[1].Swap(OtherBehavior);
+    op.afterBehavior[0].Swap(openingAfter_);
+    op.afterBehavior[1].Swap(EventAfterBehavior);
+    op.Execute();
     Close();
     return true;
 }
@@ -477,9 +539,14 @@ bool Behavior::Confirm() {
 void Behavior::ClearState() {
     OtherBehavior.Clear();
     EventAfterBehavior.Clear();
+    openingOther_.Clear();
+    openingAfter_.Clear();
+    advance_.Reset();
+    stale_ = false;
     dataProfit_property = dataProfit_ill = 1.0;
     allExtraProperty.clear();
     MyAnim.clear();
+    anim_.clear();
     scrollValue = 0;
     otherAction = BehaviorOtherAction();
     hasOtherAction = false;
@@ -543,14 +610,13 @@ void Behavior::PlaySceneFlash(const std::string& color) {
 Behavior& Behavior::Create(engine::GameObject& canvas) {
     // Built shown, so that every part wakes now (and is told when it is destroyed), then hidden.
     auto& root = canvas.CreateChild("Behavior");
-    auto& card = root.AddComponent<engine::Panel>();
-    card.SetStyleClass("card behaviour");
-    card.SetAnchor("center");
-    card.SetLayout("column");
+    root.AddComponent<engine::Panel>();
+    // The kit's landscape sheet: rows beside the duration control, the buttons always on screen.
+    const SheetLayout sheet = SheetLayout::Build(root, "behaviour");
     root.AddComponent<UIStopPlayer>();
     auto& b = root.AddComponent<Behavior>();
 
-    auto& header = AddPanel(root, "Header", "row");
+    auto& header = *sheet.header;
     b.nameText = &AddText(header, "Name", "title");
 
     b.profitArea = &AddPanel(header, "Profit", "row", "small");
@@ -569,24 +635,25 @@ Behavior& Behavior::Create(engine::GameObject& canvas) {
     for (const Box& box : {Box{"PropertyContent", "属性变化", &b.PropertyContent},
                            Box{"IllContent", "健康变化", &b.IllContent},
                            Box{"ConditionContent", "需要满足", &b.ConditionContent},
-                           Box{"extraContent", "额外收获", &b.extraContent}}) {
-        AddText(root, (std::string(box.name) + "Title").c_str(), "small").SetText(box.title);
-        *box.out = &AddPanel(root, box.name, "grid 5");
-    }
+                           Box{"extraContent", "额外收获", &b.extraContent}})
+        *box.out = &SheetLayout::AddRowGroup(*sheet.rows, box.name, box.title, 4);
 
-    auto& hours = AddPanel(root, "Hours", "row");
-    hours.CreateChild("Icon").AddComponent<engine::Image>().SetIcon("clock");
-    AddText(hours, "Label", "small").SetText("可进行时段");
-    b.NeedTimeText = &AddText(hours, "NeedTimeText", "small");
-    b.TimeText = &AddText(hours, "TimeText");
+    auto& controls = *sheet.controls;
+    // What the chosen step takes: its duration and end time, large, above the bar.
+    b.TimeText = &AddText(controls, "TimeText", "title step-value");
 
-    b.ScrollChooseArea = &AddPanel(root, "ScrollChooseArea", "column");
+    b.ScrollChooseArea = &AddPanel(controls, "ScrollChooseArea", "column");
     b.scrollbar = &b.ScrollChooseArea->CreateChild("scrollbar").AddComponent<engine::Slider>();
     b.scrollbar->SetRange(0, static_cast<float>(b.BarSteps() - 1), true);
     b.stepMarks = &AddPanel(*b.ScrollChooseArea, "Marks",
                             ("grid " + std::to_string(b.BarSteps())).c_str(), "small");
 
-    auto& buttons = AddPanel(root, "Buttons", "row");
+    auto& hours = AddPanel(controls, "Hours", "row");
+    hours.CreateChild("Icon").AddComponent<engine::Image>().SetIcon("clock");
+    AddText(hours, "Label", "small").SetText("可进行时段");
+    b.NeedTimeText = &AddText(hours, "NeedTimeText", "small");
+
+    auto& buttons = *sheet.buttons;
     auto& cancel = buttons.CreateChild("Cancel").AddComponent<engine::Button>();
     cancel.SetText("取消");
     b.confirmBtn = &buttons.CreateChild("Confirm").AddComponent<engine::Button>();

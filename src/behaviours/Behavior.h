@@ -22,12 +22,11 @@ class Behavior : public engine::Component {
 public:
     static Behavior* ins;
 
-    // Hooks of one opening: openers add listeners just before opening; both are emptied
-    // whenever the panel closes.
+    // Hooks of one opening: openers add listeners just before opening. Each opening takes the
+    // listeners added since the one before, so an opening over an open panel drops the first
+    // opener's; both are emptied whenever the panel closes.
     static engine::Event<int> OtherBehavior;
     static engine::Event<> EventAfterBehavior;
-    // Plays an avatar animation by name (the avatar's animations arrive later).
-    static std::function<void(const std::string&)> PlayAnim;
 
     // Authored parts (built in code by CreateBehaviourUi).
     engine::Button* confirmBtn = nullptr;
@@ -47,7 +46,7 @@ public:
     engine::Text* profitText_ill = nullptr;
     PropertyInfoPanel* propertyInfoPanel = nullptr;
 
-    // Run-time state.
+    // Run-time state. MyAnim is set by an opener just before opening and taken by the opening.
     const BehaviorData* data = nullptr;
     std::vector<BehaviorExtraProperty> allExtraProperty;
     double dataProfit_property = 1;
@@ -69,6 +68,9 @@ public:
     void ScrollForUI(float v);
     void ConfirmForBtn();
     bool Confirm();
+    // The operation confirming would run now: the record at the chosen step with the panel's
+    // maps (confirming hands it this opening's hooks once its query has passed).
+    void BuildOperation(BehaviorOperation& op) const;
     // Closes without applying anything.
     void Close();
     // Shown (opening, showing or playing its closing motion).
@@ -106,9 +108,13 @@ public:
     static Behavior& Create(engine::GameObject& canvas);
 
     void Awake() override;
+    void Update(float dt) override;
     void OnDestroy() override;
 
 private:
+    void Open(const BehaviorData* behaviorData, bool ifShowConfirmBtn,
+              const BehaviorOtherAction* action,
+              const std::vector<BehaviorExtraProperty>* extraproperty);
     engine::Co Build(bool ifShowConfirmBtn);
     void BuildMaps();
     void LayoutRows();
@@ -126,7 +132,14 @@ private:
     bool showConfirm_ = false;
     std::uint64_t motion_ = 0;
     std::vector<RowView> rowViews_;  // every row's last content, by id
-    engine::Subscription sceneLeave_, escape_, slider_, confirmClick_, closeClick_;
+    // This opening's share of the hooks and its animation.
+    engine::Event<int> openingOther_;
+    engine::Event<> openingAfter_;
+    std::string anim_;
+    // Set by every advance of the clock while open: the rows are shown again once the frame's
+    // changes (the advance's listeners, the hourly drain) are in.
+    bool stale_ = false;
+    engine::Subscription sceneLeave_, slider_, confirmClick_, closeClick_, advance_;
 };
 
 }  // namespace lifesim

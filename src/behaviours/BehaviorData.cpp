@@ -2,9 +2,12 @@
 // advance with the sleepiness rule, the amounts, and the chance incident.
 #include "behaviours/BehaviorData.h"
 
+#include <algorithm>
+
 #include "behaviours/Behavior.h"
 #include "behaviours/BehaviourDialog.h"
 #include "behaviours/BehaviourUi.h"
+#include "core/GameServices.h"
 #include "core/GameTime.h"
 #include "core/MyMath.h"
 #include "core/Property.h"
@@ -12,12 +15,12 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "ui/BehaviorHooks.h"
 #include "ui/WarningController.h"
 #include "world/PlayerCloth.h"
 
 namespace lifesim {
 
-std::function<bool(const std::string&)> BehaviorData::Achieve;
 std::function<int(const std::string&)> BehaviorData::BagCount;
 std::function<bool(const std::string&)> BehaviorData::UseFromBag;
 
@@ -140,7 +143,8 @@ void BehaviorData::DoCommon(int scrollValue) const {
         }
         if (PropertyController::Property) PropertyController::Property->StartSleepEvent();
     }
-    if (!AchievementData.empty() && Achieve) Achieve(AchievementData);
+    if (auto& achieve = GameServices::Current().achieve; !AchievementData.empty() && achieve)
+        achieve(AchievementData);
 }
 
 void BehaviorData::Do(int scrollValue, const PropertyValsMap& dic) const {
@@ -158,6 +162,44 @@ void BehaviorData::Do(int scrollValue) const {
         if (Property* p = PropertyController::GetProperty(e.property))
             p->SetBasicValue(e.values[static_cast<std::size_t>(scrollValue)]);
     }
+}
+
+long long BehaviorOperation::AdvanceMoney() const {
+    if (!data || data->time.empty()) return 0;
+    return AdvanceCharges::Money(data->StepMinutes(step));
+}
+
+bool BehaviorOperation::Query(bool warn) const {
+    itemGone = false;
+    if (!data || !data->JudgeProperty(step, warn, conditions)) return false;
+    if (!usedItem.empty() && !(BehaviorData::BagCount && BehaviorData::BagCount(usedItem) > 0)) {
+        itemGone = true;
+        return false;
+    }
+    const long long advance = AdvanceMoney();
+    if (advance <= 0) return true;
+    // The advance is paid first; what the behaviour spends comes out of what is left.
+    auto* pc = PropertyController::Property;
+    if (!pc || !pc->Money) return false;
+    long long spend = 0;
+    for (const auto& [p, vals] : effects) {
+        if (p != pc->Money || step < 0 || step >= static_cast<int>(vals.values.size())) continue;
+        spend -= std::min(0, vals.values[static_cast<std::size_t>(step)]);
+    }
+    return PropertyController::JudgeIfHaveEnoughValue(pc->Money, MyMathSymbol::greaterEqual,
+                                                      ClampToInt(advance + spend), warn);
+}
+
+void BehaviorOperation::Execute() {
+    if (!data) return;
+    if (!usedItem.empty() && BehaviorData::UseFromBag) BehaviorData::UseFromBag(usedItem);
+    data->Do(step, effects);
+    for (auto& e : otherBehavior) e.Raise(step);
+    if (hasOtherAction) otherAction.Raise(step);
+    data->GetIncident();
+    if (auto& playAnim = GameServices::Current().playAnim; !anim.empty() && playAnim) playAnim(anim);
+    for (auto& e : afterBehavior) e.Raise();
+    BehaviorHooks::Confirmed().Raise();
 }
 
 void BehaviorData::GetIncident() const {

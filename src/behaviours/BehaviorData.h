@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Operation.h"
 #include "core/PropertyData.h"
 #include "engine/Event.h"
 #include "ui/Operations.h"
@@ -122,8 +123,6 @@ struct BehaviorData {
     void Do(int scrollValue) const;
     void GetIncident() const;
 
-    // Grants an achievement by ID once achievements exist (true when it exists).
-    static std::function<bool(const std::string& id)> Achieve;
     // Units of an item kind in the player's bag, and using one up (false when there is none);
     // provided by the items while a game runs.
     static std::function<int(const std::string& item)> BagCount;
@@ -131,6 +130,36 @@ struct BehaviorData {
 
 private:
     void DoCommon(int scrollValue) const;
+};
+
+// Taking a behaviour at one step, as the panel confirms it. Query asks, in order, the time window,
+// the conditions, the carried unit a richer version uses up, then the money that the clock's
+// advance will cost (the internet café) together with what the behaviour itself spends. Execute
+// uses the unit up, applies the record and then runs the opening's follow-ups in their fixed
+// order: the opener's listeners, the entry's action, the chance incident, the animation, the
+// after-behaviour hook. It works on its own copies of the
+// maps and hooks, so nothing that happens during the advance can pull them away half-way.
+class BehaviorOperation : public Operation {
+public:
+    const BehaviorData* data = nullptr;
+    int step = 0;
+    PropertyJudgeMap conditions;
+    PropertyValsMap effects;
+    // Follow-ups, raised with the step; two lists each so that listeners added before and after
+    // the opening both run, in that order.
+    engine::Event<int> otherBehavior[2];
+    BehaviorOtherAction otherAction;
+    bool hasOtherAction = false;
+    std::string anim;
+    engine::Event<> afterBehavior[2];
+    std::string usedItem;  // the item kind a richer version uses up, or empty
+    // Set by Query when the unit it needs is gone from the bag (a refusal without a warning).
+    mutable bool itemGone = false;
+
+    bool Query(bool warn) const override;
+    void Execute() override;
+    // The money the step's advance costs beyond the behaviour's own amounts.
+    long long AdvanceMoney() const;
 };
 
 // A learning video offered by the in-game video site.

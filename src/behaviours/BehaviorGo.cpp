@@ -9,6 +9,7 @@
 #include "behaviours/Behavior.h"
 #include "behaviours/BehaviourCatalog.h"
 #include "behaviours/BehaviourUi.h"
+#include "core/GameServices.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
@@ -48,9 +49,6 @@ std::string BehaviorGo::TipId() const {
 
 // ---- RoomBehavior ----
 
-std::function<std::optional<std::vector<int>>()> RoomBehavior::CurrentRoomCleanValue;
-std::function<void(int)> RoomBehavior::CleanCurrentRoom;
-
 void RoomBehavior::Start() {
     if (!bgo) {
         for (auto& c : gameObject().Components()) {
@@ -77,14 +75,14 @@ void RoomBehavior::OnDestroy() {
 void RoomBehavior::SetExtra() {
     if (!bgo) return;
     std::vector<int> values = roomCleanValue;
-    if (CurrentRoomCleanValue) {
-        if (auto v = CurrentRoomCleanValue()) values = *v;
+    if (auto& current = GameServices::Current().currentRoomCleanValue) {
+        if (auto v = current()) values = *v;
     }
     bgo->SetExtraProperty({BehaviorExtraProperty{lineName, values}});
 }
 
 void RoomBehavior::CleanRoom(int step) {
-    if (CleanCurrentRoom) CleanCurrentRoom(step);
+    if (auto& clean = GameServices::Current().cleanCurrentRoom) clean(step);
 }
 
 // ---- GOWithTip ----
@@ -102,13 +100,14 @@ void GOWithTip::BuildTip() {
     engine::GameObject* bar = canvas->Find("Tips");
     if (!bar) return;
     std::string name = gameObject().Name();
-    if (bar->Find(name)) name += "_" + std::to_string(gameObject().Id());
+    // Appended piece by piece: GCC 12 misreads `"_" + std::to_string(..)` as an overlapping copy.
+    if (bar->Find(name)) (name += '_') += std::to_string(gameObject().Id());
     auto& group = bar->CreateChild(name);
     auto& panel = group.AddComponent<engine::Panel>();
     panel.SetLayout("row");
     for (TipAction* a : Actions()) {
         std::string id = a->TipId();
-        if (group.Find(id)) id += "_" + std::to_string(group.Children().size());
+        if (group.Find(id)) (id += '_') += std::to_string(group.Children().size());
         auto& b = group.CreateChild(id).AddComponent<engine::Button>();
         b.SetText(a->TipText());
         if (!a->TipIcon().empty()) b.SetIcon(a->TipIcon());
@@ -167,7 +166,9 @@ void GOWithTip::OnDestroy() {
 void GOWithTip::OnTriggerEnter(engine::Collider& other) {
     if (!other.gameObject().HasTag("Player")) return;
     ++triggerCol;
-    if (!usable_) SetUsable(true);
+    body_ = &other.gameObject();
+    const bool reach = InReach();
+    if (reach != usable_) SetUsable(reach);
     TriggerEnterEvent.Raise();
 }
 
@@ -178,6 +179,36 @@ void GOWithTip::OnTriggerExit(engine::Collider& other) {
     triggerCol = std::max(0, triggerCol - 1);
     if (before <= 1 && usable_) SetUsable(false);
     TriggerExitEvent.Raise();
+}
+
+void GOWithTip::Update(float) {
+    // An area may reach round a corner or past a thin wall: while the avatar is inside, the tip
+    // is lit only as long as nothing solid stands between them.
+    if (triggerCol <= 0) return;
+    const bool reach = InReach();
+    if (reach != usable_) SetUsable(reach);
+}
+
+bool GOWithTip::InReach() const {
+    if (triggerCol <= 0) return false;
+    const engine::GameObject* body = body_.Get();
+    if (!body) return true;
+    // From the avatar's chest to the object's own place at the same height above its floor.
+    constexpr float kChest = 1.0f;
+    const glm::vec3 from = body->WorldPosition() + glm::vec3(0, kChest, 0);
+    const glm::vec3 to = gameObject().WorldPosition() + glm::vec3(0, kChest, 0);
+    const glm::vec3 d = to - from;
+    const float len = glm::length(d);
+    // A wall the object leans against ends the line at its face: only what stands clearly
+    // before the object counts.
+    constexpr float kTouch = 0.15f;
+    if (len <= kTouch) return true;
+    auto hit = engine().physics().Raycast(from, d / len, len - kTouch);
+    if (!hit) return true;
+    // The object's own solid parts do not hide it.
+    for (const engine::GameObject* o = &hit->collider->gameObject(); o; o = o->Parent())
+        if (o == &gameObject()) return true;
+    return false;
 }
 
 void GOWithTip::OnPointerClick() {
@@ -247,7 +278,6 @@ bool GOWithTip::StandPoint(glm::vec3& out) const {
 // ---- GOShowByTime / GOShowController ----
 
 std::vector<GOShowByTime*> GOShowController::GOs;
-std::function<bool()> GOShowController::IsRainToday;
 
 void GOShowByTime::Awake() {
     GOShowController::GOs.push_back(this);
@@ -258,7 +288,8 @@ void GOShowByTime::OnDestroy() {
 }
 
 void GOShowController::Show() {
-    const bool rain = IsRainToday && IsRainToday();
+    auto& isRain = GameServices::Current().isRainToday;
+    const bool rain = isRain && isRain();
     const auto list = GOs;  // showing an object may register another
     for (GOShowByTime* g : list) {
         if (std::find(GOs.begin(), GOs.end(), g) == GOs.end()) continue;

@@ -62,11 +62,6 @@ public:
     std::vector<int> roomCleanValue;
     std::string lineName = "房间干净度";
 
-    // The current house's clean gains per step, once houses exist; empty: use roomCleanValue.
-    static std::function<std::optional<std::vector<int>>()> CurrentRoomCleanValue;
-    // Cleans the current room by a step, once rooms exist.
-    static std::function<void(int step)> CleanCurrentRoom;
-
     void SetExtra();
     void CleanRoom(int step);
 
@@ -101,13 +96,17 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
     void OnPointerClick() override;
+    void Update(float dt) override;
 
 private:
     void BuildTip();
     void SetUsable(bool usable);
     std::vector<TipAction*> Actions() const;
+    // Whether no wall stands between the avatar in the area and this object.
+    bool InReach() const;
 
     ObjRef tip_;
+    ObjRef body_;  // the avatar last seen entering the area
     bool usable_ = false;
 };
 
@@ -123,8 +122,6 @@ public:
 class GOShowController : public engine::Component {
 public:
     static std::vector<GOShowByTime*> GOs;
-    // Whether today is a rainy day, once the weather exists.
-    static std::function<bool()> IsRainToday;
 
     void Show();
 

@@ -327,11 +327,16 @@ private:
         if (!r.IsObject()) return errors_.Add(file, "computer", "expected an object"), false;
         auto& c = cat_.computer;
         if (r.Opt("TimeStr", c.TimeStr)) {
-            for (int i = 0; i < 5; ++i)
-                if (c.TimeStr.find("{" + std::to_string(i) + "}") == std::string::npos)
+            for (int i = 0; i < 5; ++i) {
+                // Built piece by piece: GCC 12 misreads `"{" + std::to_string(i)` as an
+                // overlapping copy and warns in optimised builds.
+                std::string place(1, '{');
+                (place += std::to_string(i)) += '}';
+                if (c.TimeStr.find(place) == std::string::npos)
                     r.Fail("TimeStr",
                            "needs the five places {0} to {4} (month, day, weekday, "
                            "hour, minute)");
+            }
         }
         r.Opt("title", c.title);
         if (const engine::Json* list = r.Raw("software")) {

@@ -139,7 +139,8 @@ BehaviourDialog& BehaviourDialog::Create(engine::GameObject& canvas) {
     card.SetLayout("column");
     auto& d = root.AddComponent<BehaviourDialog>();
     if (!ins) ins = &d;
-    root.AddComponent<UIStopPlayer>();
+    // Esc ends the dialogue (the TV's channel menu and every other) when it is the top panel.
+    root.AddComponent<UIStopPlayer>().close = [&d] { d.StopAll(); };
     d.who = &root.CreateChild("Who").AddComponent<engine::Text>();
     d.who->SetStyleClass("title");
     d.say = &root.CreateChild("Say").AddComponent<engine::Text>();

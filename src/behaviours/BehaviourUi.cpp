@@ -1,10 +1,12 @@
 // The behaviours' canvas, in drawing order: tips under everything, the computer screen, the café
-// seat's info above it, the dialog, then the behaviour panel and its info card on top.
+// seat's info above it, the first-run hint, the dialog, then the behaviour panel and its info card
+// (open panels are stacked by when they opened).
 #include "behaviours/BehaviourUi.h"
 
 #include "behaviours/Behavior.h"
 #include "behaviours/BehaviourDialog.h"
 #include "behaviours/Computer.h"
+#include "behaviours/FirstRunHint.h"
 #include "engine/Engine.h"
 #include "engine/Ui.h"
 
@@ -57,6 +59,9 @@ engine::GameObject& CreateBehaviourUi(engine::Engine& engine) {
         if (Computer::ins) Computer::ins->Close();
     });
     netbar.SetActive(false);
+
+    // Above the tips: what a new player does first.
+    FirstRunHint::Create(canvas);
 
     BehaviourDialog::Create(canvas);
     Behavior::Create(canvas);

@@ -7,7 +7,10 @@
 #include "behaviours/Behavior.h"
 #include "behaviours/BehaviourUi.h"
 #include "core/GameTime.h"
+#include "core/MyMath.h"
+#include "core/Operation.h"
 #include "core/PropertyController.h"
+#include "core/TickOrder.h"
 #include "core/TimeStopIcon.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -22,7 +25,10 @@ Computer* Computer::ins = nullptr;
 namespace {
 
 std::string D2(int v) {
-    return v < 10 ? "0" + std::to_string(v) : std::to_string(v);
+    std::string s = std::to_string(v);
+    // Inserted rather than `"0" + s`, which GCC 12 misreads as an overlapping copy.
+    if (v >= 0 && v < 10) s.insert(s.begin(), '0');
+    return s;
 }
 
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
@@ -51,19 +57,12 @@ std::set<std::string> g_watchedVideos;
 
 void Computer::Awake() {
     if (!ins) ins = this;
-    escape_ = engine().KeyPressed().Add([this](const std::string& key) {
-        if (key != "Escape" || !IsOpen()) return;
-        if (videoWindow && videoWindow->ActiveSelf()) {
-            videoWindow->SetActive(false);
-            return;
-        }
-        if (UIStopPlayer::TopPanel() == &gameObject()) Close();
-    });
+    // Esc closes the screen when it is the top panel; an open window inside it goes first.
+    if (auto* stop = gameObject().GetComponent<UIStopPlayer>()) stop->close = [this] { Close(); };
 }
 
 void Computer::OnDestroy() {
     if (ins == this) ins = nullptr;
-    escape_.Reset();
     g_videoDay = -1;
     g_watchedVideos.clear();
 }
@@ -169,6 +168,7 @@ Computer& Computer::Create(engine::GameObject& canvas) {
 
     c.videoWindow = &AddPanel(root, "Videos", "column", "card");
     c.videoWindow->AddComponent<ComputerWindow>();
+    c.videoWindow->AddComponent<UIStopPlayer>();
     auto& header = AddPanel(*c.videoWindow, "Header", "row");
     auto& vt = header.CreateChild("Title").AddComponent<engine::Text>();
     vt.SetStyleClass("title");
@@ -262,9 +262,15 @@ void NetBarComputer::OpenComputer() {
     costPriceThisTime = timer = allConsumeTimer = 0;
     PropertyController::SetMoney(-1);
     costPriceThisTime = 1;
-    minute_ = GameTime::Event2.Add([this](int m) { Minutes(m); });
+    minute_ = TickOrder::Minute(MinuteWork::internetCafe).Add([this](int m) { Minutes(m); });
+    charge_ = AdvanceCharges::Add([this](int m) { return ClampToInt(ChargeFor(m)); });
     ShowInfo();
     if (Computer::ins) close_ = Computer::ins->CloseEvent.Add([this] { EndVisit(); });
+}
+
+long long NetBarComputer::ChargeFor(int minutes) const {
+    if (priceTimeTimer <= 0 || minutes <= 0) return 0;
+    return (static_cast<long long>(timer) + minutes) / priceTimeTimer * pricePerTime;
 }
 
 void NetBarComputer::Minutes(int m) {
@@ -288,6 +294,7 @@ void NetBarComputer::EndVisit() {
     visiting_ = false;
     minute_.Reset();
     close_.Reset();
+    charge_.Reset();
     if (engine::GameObject* canvas = BehaviourUiCanvas())
         if (auto* panel = canvas->Find("NetBar")) panel->SetActive(false);
 }

@@ -47,7 +47,6 @@ public:
     void OnDestroy() override;
 
 private:
-    engine::Subscription escape_;
 };
 
 // One icon on the screen.
@@ -86,7 +85,8 @@ public:
 };
 
 // An internet-café seat: pays 1 at sitting down and `pricePerTime` per `priceTimeTimer` minutes
-// used, and closes the computer when the money runs out.
+// used, and closes the computer when the money runs out. While a visit lasts, an action that moves
+// the clock asks first what its minutes will cost here.
 class NetBarComputer : public engine::Component, public TipAction {
 public:
     engine::Text* computerUseInfoText = nullptr;
@@ -100,6 +100,8 @@ public:
 
     void OpenComputer();
     bool Visiting() const { return visiting_; }
+    // What an advance of `minutes` will charge, from where the quarter-hour count stands.
+    long long ChargeFor(int minutes) const;
     std::string InfoText() const;
 
     std::string TipText() const override { return tipText; }
@@ -116,7 +118,7 @@ private:
     void ShowInfo();
 
     bool visiting_ = false;
-    engine::Subscription minute_, close_;
+    engine::Subscription minute_, close_, charge_;
 };
 
 // One entry of the video site's list of learning videos.

@@ -11,8 +11,6 @@
 namespace lifesim {
 
 TV* TV::current = nullptr;
-StockNewsSource* TV::stockMarket = nullptr;
-HouseNewsSource* TV::houseMarket = nullptr;
 
 namespace {
 
@@ -88,6 +86,7 @@ std::string TV::GameNews() const {
 std::string TV::FinanceNews() const {
     if (!tVShowSO) return {};
     const TVShowSO& so = *tVShowSO;
+    const StockNewsSource* stockMarket = GameServices::Current().stockMarket;
     if (!stockMarket || stockMarket->StockCount() <= 0) return so.noMarketStr;
     const int index = engine::Random::Global().Range(0, stockMarket->StockCount());
     const std::string* entry = nullptr;
@@ -104,6 +103,7 @@ std::string TV::FinanceNews() const {
 std::string TV::HouseNews() const {
     if (!tVShowSO) return {};
     const TVShowSO& so = *tVShowSO;
+    const HouseNewsSource* houseMarket = GameServices::Current().houseMarket;
     if (!houseMarket) return so.noMarketStr;
     const std::string* entry = nullptr;
     if (Chance(so.HouseCorrectNewsRate)) {

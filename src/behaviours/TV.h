@@ -1,12 +1,13 @@
 // The TV: a menu of three channels by their hours, and news that tells the truth about the
 // coming move of a stock or of house prices with the authored probability. The markets arrive
-// in later milestones; they plug in through the two small interfaces below.
+// in later milestones; they plug in as the running game's services.
 #pragma once
 
 #include <string>
 
 #include "behaviours/BehaviorGo.h"
 #include "behaviours/BehaviourCatalog.h"
+#include "core/GameServices.h"
 #include "engine/Object.h"
 
 namespace engine {
@@ -15,31 +16,10 @@ class DialogueRunner;
 
 namespace lifesim {
 
-// What the finance channel needs of the stock market.
-class StockNewsSource {
-public:
-    virtual ~StockNewsSource() = default;
-    virtual int StockCount() const = 0;
-    virtual std::string StockName(int index) const = 0;
-    // Whether the stock's next price is above its current one.
-    virtual bool NextAboveCurrent(int index) const = 0;
-};
-
-// What the house channel needs of the housing market.
-class HouseNewsSource {
-public:
-    virtual ~HouseNewsSource() = default;
-    // The market's next change (above 0: prices rise).
-    virtual double NextChange() const = 0;
-};
-
 class TV : public engine::Component, public TipAction {
 public:
     // The TV whose menu is open, for the dialogue's operations.
     static TV* current;
-    // Set by the stock and housing markets when they exist.
-    static StockNewsSource* stockMarket;
-    static HouseNewsSource* houseMarket;
 
     std::string mcc_main = "tv_menu";      // the TV's menu flowchart
     std::string mcc_finalSay = "tv_news";  // the flowchart that speaks the news

@@ -2,15 +2,19 @@
 // and property buffs that follow their source's caution state and value.
 #include "core/Buff.h"
 
+#include <algorithm>
+
 #include "core/BuffController.h"
 #include "core/GameTime.h"
 #include "core/MyMath.h"
 #include "core/Property.h"
 #include "core/PropertyController.h"
+#include "core/TickOrder.h"
 
 namespace lifesim {
 
-Buff::Buff(const BuffData* d, std::shared_ptr<BuffSave> save) : data(d), saveData(std::move(save)) {
+Buff::Buff(const BuffData* d, std::shared_ptr<BuffSave> save)
+    : data(d), saveData(std::move(save)), minuteSource_(&TickOrder::Minute(MinuteWork::buffs)) {
     if (!saveData) saveData = std::make_shared<BuffSave>(BuffSave{data ? data->ID : "", 0, 0});
     if (!data) return;
     for (const auto& bv : data->propertys) {
@@ -34,22 +38,17 @@ void Buff::InitialStartTimer() {
 
 void Buff::StartTimer() {
     if (!data) return;
+    if (data->duration <= 0 && data->interval <= 0) return;
+    static std::uint64_t started = 0;
+    timerOrder_ = ++started;
     std::weak_ptr<Buff> self = weak_from_this();
-    if (data->duration > 0) {
-        durationSub_ = GameTime::Event2.Add([self](int m) {
-            if (auto b = self.lock()) b->DurationTimer(m);
-        });
-    }
-    if (data->interval > 0) {
-        intervalSub_ = GameTime::Event2.Add([self](int m) {
-            if (auto b = self.lock()) b->IntervalTimer(m);
-        });
-    }
+    timerSub_ = minuteSource_->Add([self](int m) {
+        if (auto b = self.lock()) b->Tick(m);
+    });
 }
 
 void Buff::StopTimer() {
-    durationSub_.Reset();
-    intervalSub_.Reset();
+    timerSub_.Reset();
 }
 
 void Buff::ResetData() {
@@ -110,6 +109,15 @@ void Buff::OnDurationEnd() {
     DeleteBuff();
 }
 
+void Buff::Tick(int minutes) {
+    auto keep = shared_from_this();  // its own ticks may end it
+    int running = minutes;
+    if (data->duration > 0)
+        running = std::clamp(data->duration - saveData->durationTimer, 0, minutes);
+    if (data->interval > 0) IntervalTimer(running);
+    if (data->duration > 0 && timerSub_.Active()) DurationTimer(minutes);
+}
+
 void Buff::DurationTimer(int minutes) {
     saveData->durationTimer = ClampToInt(static_cast<long long>(saveData->durationTimer) + minutes);
     if (saveData->durationTimer >= data->duration) OnDurationEnd();
@@ -123,9 +131,20 @@ void Buff::IntervalTimer(int minutes) {
     }
     long long n = t / data->interval;
     saveData->intervalTimer = static_cast<int>(t % data->interval);
-    auto keep = shared_from_this();
     // A long skip applies every interval it covered.
-    for (long long i = 0; i < n && intervalSub_.Active(); ++i) SetProperty(false);
+    for (long long i = 0; i < n && timerSub_.Active(); ++i) SetProperty(false);
+}
+
+void Buff::CopyStateInto(Buff& copy, const PropertyMap& map, engine::Event<int>& minutes) const {
+    copy.pdic = pdic;
+    for (auto& t : copy.pdic) t.target = map(t.target);
+    copy.minuteSource_ = &minutes;
+}
+
+std::shared_ptr<Buff> Buff::CopyFor(const PropertyMap& map, engine::Event<int>& minutes) const {
+    auto copy = std::make_shared<Buff>(data, std::make_shared<BuffSave>(*saveData));
+    CopyStateInto(*copy, map, minutes);
+    return copy;
 }
 
 void to_json(engine::Json& j, const Buff::BuffSave& s) {
@@ -147,6 +166,21 @@ PropertyBuff::PropertyBuff(const BuffData* d, std::shared_ptr<BuffSave> save, Pr
 void PropertyBuff::Attach() {
     if (!sourceP || !data) return;
     if (sourceP->ifInCautionStatus) StartTimer();
+    Listen();
+    ComputeAmounts(static_cast<float>(sourceP->finalValue));
+    if (data->ifSetInitial) SetProperty(false);
+}
+
+std::shared_ptr<Buff> PropertyBuff::CopyFor(const PropertyMap& map,
+                                            engine::Event<int>& minutes) const {
+    auto copy =
+        std::make_shared<PropertyBuff>(data, std::make_shared<BuffSave>(*saveData), map(sourceP));
+    CopyStateInto(*copy, map, minutes);
+    if (copy->sourceP && data) copy->Listen();
+    return copy;
+}
+
+void PropertyBuff::Listen() {
     std::weak_ptr<Buff> self = weak_from_this();
     inCaution_ = sourceP->InCautionEvent1.Add([self] {
         if (auto b = self.lock()) {
@@ -160,8 +194,6 @@ void PropertyBuff::Attach() {
     valueChange_ = sourceP->ValueChangeEvent2.Add([self] {
         if (auto b = self.lock()) static_cast<PropertyBuff*>(b.get())->ValueChanged();
     });
-    ComputeAmounts(static_cast<float>(sourceP->finalValue));
-    if (data->ifSetInitial) SetProperty(false);
 }
 
 void PropertyBuff::ValueChanged() {

@@ -3,6 +3,8 @@
 // belong to a property and follow its value and caution state.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,7 +76,16 @@ public:
     // Expired: ends, leaves the controller's lists and raises DeleteBuffEvent.
     void DeleteBuff();
 
-    bool TimersRunning() const { return durationSub_.Active() || intervalSub_.Active(); }
+    bool TimersRunning() const { return timerSub_.Active(); }
+    // Rises each time a buff's timers start: the order in which running buffs hear the minute.
+    std::uint64_t TimerOrder() const { return timerOrder_; }
+
+    // For a copy of the character: the same record, amounts and timers, aimed at the copies `map`
+    // returns and listening to them as this buff listens to the real ones; its timers, once
+    // started, follow `minutes` instead of the clock. Timers are not started here.
+    using PropertyMap = std::function<Property*(const Property*)>;
+    virtual std::shared_ptr<Buff> CopyFor(const PropertyMap& map,
+                                          engine::Event<int>& minutes) const;
     bool IsPropertyBuff() const { return isPropertyBuff_; }
 
     // A revived timed buff applies its initial amounts only to the unsaved parts: what it gave
@@ -87,13 +98,18 @@ protected:
     void Withdraw();
 
     bool isPropertyBuff_ = false;
+    engine::Event<int>* minuteSource_;
+    void CopyStateInto(Buff& copy, const PropertyMap& map, engine::Event<int>& minutes) const;
 
 private:
+    // Both timers on one minute advance: the intervals first, counted only over the minutes the
+    // buff still runs, so the tick that falls on its last minute applies before it ends.
+    void Tick(int minutes);
     void DurationTimer(int minutes);
     void IntervalTimer(int minutes);
 
-    engine::Subscription durationSub_;
-    engine::Subscription intervalSub_;
+    engine::Subscription timerSub_;
+    std::uint64_t timerOrder_ = 0;
 };
 
 void to_json(engine::Json& j, const Buff::BuffSave& s);
@@ -110,12 +126,16 @@ public:
     // Listens to the source and computes (and, with ifSetInitial, applies) the first amounts.
     void Attach();
     void ValueChanged();
+    std::shared_ptr<Buff> CopyFor(const PropertyMap& map,
+                                  engine::Event<int>& minutes) const override;
 
 protected:
     // A property buff whose duration runs out stops for this caution period and stays registered.
     void OnDurationEnd() override;
 
 private:
+    void Listen();
+
     engine::Subscription inCaution_;
     engine::Subscription clearCaution_;
     engine::Subscription valueChange_;

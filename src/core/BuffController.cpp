@@ -5,6 +5,7 @@
 
 #include "core/GlobalData.h"
 #include "core/PropertyController.h"
+#include "engine/Content.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "save/KvsOperation.h"
@@ -14,8 +15,8 @@ namespace lifesim {
 BuffController* BuffController::ins = nullptr;
 
 void BuffController::Awake() {
-    if (ins) return;  // the first controller stays; a later copy does nothing
-    ins = this;
+    // The running game sets ins to the controller it creates; any other copy does nothing.
+    if (ins) return;
     registered_ = true;
     LoadBuff();
     InitialAllPropertyBuff();
@@ -45,38 +46,50 @@ void BuffController::OnDestroy() {
     AllBuff.clear();
     AllBuffSave.clear();
     loadedSub_.Reset();
-    ins = nullptr;
     registered_ = false;
 }
 
-void BuffController::LoadBuff() {
-    KvsOperation::InitCacheFile(file_Buff, KvsOperation::KvsBuffFile());
-    if (!file_Buff || !file_Buff->KeyExists(saveKey)) return;
-    const engine::Json* list = file_Buff->Find(saveKey);
-    if (!list || !list->is_array()) {
-        engine::Log::Error(file_Buff->Path() +
-                           ": \"buff\" is not a list of buffs; no buff is loaded");
-        return;
+namespace {
+// The stored buff list, read with the store's checked reads: a record without its ID is dropped,
+// a timer that is no int gives 0; either is damage to the file.
+std::vector<Buff::BuffSave> ReadBuffSaves(const engine::KvsFile& file, const char* key) {
+    std::vector<Buff::BuffSave> out;
+    const engine::Json* list = file.Find(key);
+    if (!list) return out;
+    if (!list->is_array()) {
+        file.NoteDamage(key, "is not a list of buffs; no buff is loaded");
+        return out;
     }
-    for (const auto& entry : *list) {
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const std::string at = std::string(key) + "[" + std::to_string(i) + "]";
+        engine::DataErrors errors;
+        engine::JsonReader r((*list)[i], file.Path(), at, errors);
         Buff::BuffSave s;
-        try {
-            s = entry.get<Buff::BuffSave>();
-        } catch (const std::exception&) {
-            engine::Log::Error(file_Buff->Path() + ": unusable buff record " + entry.dump() +
-                               " is dropped");
-            continue;
-        }
+        bool ok = r.Get("ID", s.ID);
+        (void)engine::ReadSaved(r, "durationTimer", s.durationTimer);
+        (void)engine::ReadSaved(r, "intervalTimer", s.intervalTimer);
+        file.NoteDamage(errors);
+        if (!ok) continue;
         bool dup = false;
-        for (const auto& have : AllBuffSave) dup = dup || have->ID == s.ID;
+        for (const auto& have : out) dup = dup || have.ID == s.ID;
         if (dup) {
-            engine::Log::Error(file_Buff->Path() + ": buff \"" + s.ID +
-                               "\" is saved twice; the first record is kept");
+            file.NoteDamage(at, "buff \"" + s.ID + "\" is saved twice; the first record is kept");
             continue;
         }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+}  // namespace
+
+void BuffController::LoadBuff() {
+    KvsOperation::InitCacheFile(file_Buff, KvsOperation::KvsBuffFile(),
+                                [](const engine::KvsFile& f) { (void)ReadBuffSaves(f, saveKey); });
+    if (!file_Buff) return;
+    for (auto& s : ReadBuffSaves(*file_Buff, saveKey)) {
         if (s.durationTimer < 0) s.durationTimer = 0;
         if (s.intervalTimer < 0) s.intervalTimer = 0;
-        AllBuffSave.push_back(std::make_shared<Buff::BuffSave>(s));
+        AllBuffSave.push_back(std::make_shared<Buff::BuffSave>(std::move(s)));
     }
 }
 

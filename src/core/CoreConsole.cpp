@@ -1,18 +1,15 @@
-// Console commands: game.new, game.load, prop, prop.add, time, time.add, buff.new, buffs, save,
-// reload.
+// Console commands: prop, prop.add, time, time.add, buff.new, buffs.
 #include "core/CoreConsole.h"
 
 #include <charconv>
 #include <string>
 
 #include "core/BuffController.h"
-#include "core/GameControllers.h"
 #include "core/GameTime.h"
 #include "core/GlobalData.h"
 #include "core/PropertyController.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
-#include "save/KvsOperation.h"
 
 namespace lifesim {
 
@@ -60,43 +57,13 @@ Json BuffsJson() {
     return Json{{"buffs", list}};
 }
 
-ConsoleResult StartOn(engine::Engine& engine, const std::string& key) {
-    if (GameControllersExist()) DestroyGameControllers(engine);
-    KvsOperation::CurrentSaveKey = key;
-    if (!CreateGameControllers(engine)) return ConsoleResult::Error("the game could not start");
-    return ConsoleResult::Answer(Json{{"slot", key}});
-}
-
 ConsoleResult NeedGame() {
     return ConsoleResult::Error("no game is running (game.new or game.load)");
 }
 
 }  // namespace
 
-void RegisterCoreConsole(engine::ConsoleCommands& console, engine::Engine& engine) {
-    console.Register("game.new", "game.new", [&engine](const std::vector<std::string>& args) {
-        if (!args.empty()) return ConsoleResult::Error("game.new takes no arguments");
-        return StartOn(engine, KvsOperation::NewSaveKey());
-    });
-    console.Register("game.load", "game.load KEY", [&engine](const std::vector<std::string>& args) {
-        if (args.size() != 1) return ConsoleResult::Error("usage: game.load KEY");
-        if (!KvsOperation::IsValidSlotKey(args[0]))
-            return ConsoleResult::Error("no saved game \"" + args[0] + "\"");
-        return StartOn(engine, args[0]);
-    });
-    console.Register("reload", "reload", [&engine](const std::vector<std::string>& args) {
-        if (!args.empty()) return ConsoleResult::Error("reload takes no arguments");
-        if (!GameControllersExist()) return NeedGame();
-        // Unsaved changes are dropped, as when the program is killed: `save` first to keep them.
-        return StartOn(engine, KvsOperation::CurrentSaveKey);
-    });
-    console.Register("save", "save", [](const std::vector<std::string>& args) {
-        if (!args.empty()) return ConsoleResult::Error("save takes no arguments");
-        if (!GameControllersExist()) return NeedGame();
-        if (!SaveGameControllers()) return ConsoleResult::Error("the game could not be saved");
-        return ConsoleResult::Answer(Json{{"saved", KvsOperation::CurrentSaveKey}});
-    });
-
+void RegisterCoreConsole(engine::ConsoleCommands& console, engine::Engine& /*engine*/) {
     console.Register("prop", "prop NAME", [](const std::vector<std::string>& args) {
         if (args.size() != 1) return ConsoleResult::Error("usage: prop NAME");
         if (!PropertyController::Property) return NeedGame();

@@ -1,5 +1,5 @@
-// Script-console commands of the character core: starting and reloading a game, reading and
-// changing properties, the clock and buffs, and saving.
+// Script-console commands of the character core: reading and changing properties, the clock and
+// buffs. Starting, reloading and saving a game are the wiring's commands.
 #pragma once
 
 namespace engine {

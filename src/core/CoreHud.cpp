@@ -9,6 +9,7 @@
 #include "core/TimeStopIcon.h"
 #include "engine/Engine.h"
 #include "engine/Ui.h"
+#include "ui/GlobalConfirmCanvas.h"
 
 namespace lifesim {
 
@@ -23,19 +24,8 @@ void HudPanel::Refresh() {
 }
 
 void StatusPanel::Awake() {
-    // Esc closes the top panel: the info card first, then the status screen.
-    escape_ = engine().KeyPressed().Add([this](const std::string& key) {
-        if (key != "Escape") return;
-        if (PropertyInfoPanel::ins && PropertyInfoPanel::ins->IsOpen()) {
-            PropertyInfoPanel::ins->Close();
-        } else if (IsOpen()) {
-            Close();
-        }
-    });
-}
-
-void StatusPanel::OnDestroy() {
-    escape_.Reset();
+    // Esc closes the screen when it is the top panel (an info card above it goes first).
+    if (auto* stop = gameObject().GetComponent<UIStopPlayer>()) stop->close = [this] { Close(); };
 }
 
 void StatusPanel::Open() {
@@ -43,7 +33,7 @@ void StatusPanel::Open() {
 }
 
 void StatusPanel::Close() {
-    if (PropertyInfoPanel::ins && PropertyInfoPanel::ins->IsOpen()) PropertyInfoPanel::ins->Close();
+    if (auto* info = PropertyInfoPanel::Of(gameObject()); info && info->IsOpen()) info->Close();
     gameObject().SetActive(false);
 }
 
@@ -118,6 +108,8 @@ engine::GameObject& CreateCoreHud(engine::Engine& engine) {
     statusPanelW.SetStyleClass("fullscreen");
     statusPanelW.SetAnchor("full");
     statusPanelW.SetLayout("column");
+    // Like every full-screen panel it freezes the avatar: the stick and the keys do not walk.
+    statusObj.AddComponent<UIStopPlayer>();
     auto& status = statusObj.AddComponent<StatusPanel>();
     statusObj.AddComponent<TimeStopIcon>();
     auto& header = statusObj.CreateChild("Header");

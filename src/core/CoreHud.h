@@ -26,10 +26,6 @@ public:
     bool IsOpen() const;
 
     void Awake() override;
-    void OnDestroy() override;
-
-private:
-    engine::Subscription escape_;
 };
 
 // Builds the canvas "HudCanvas" with the HUD, the status screen (hidden) and the property info

@@ -3,12 +3,15 @@
 #include "core/GameTime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/GameServices.h"
 #include "core/MyMath.h"
 #include "core/PropertyController.h"
 #include "core/SavedValue.h"
+#include "core/TickOrder.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "save/KvsOperation.h"
@@ -32,7 +35,6 @@ engine::Event<> GameTime::Event1For60m;
 engine::Event<int> GameTime::Event3For60m;
 engine::Event<> GameTime::EventForPerDay;
 engine::Event<int> GameTime::SleepTimerEvent;
-std::function<void()> GameTime::NextDayWeather;
 
 namespace {
 
@@ -49,8 +51,8 @@ int AddClamped(int a, int b) {
 }  // namespace
 
 void GameTime::Awake() {
-    if (TimeForTheGame) return;  // the first clock stays; a later copy does nothing
-    TimeForTheGame = this;
+    // The running game sets TimeForTheGame to the clock it creates; any other copy does nothing.
+    if (TimeForTheGame) return;
     registered_ = true;
 }
 
@@ -61,7 +63,14 @@ void GameTime::Start() {
 void GameTime::EnsureStarted() {
     if (!registered_ || startedUp_) return;
     startedUp_ = true;
-    KvsOperation::InitCacheFile(file_GameTime, KvsOperation::KvsTimeFile());
+    // A time file without its minute count, or with a count that is no int, is damaged.
+    KvsOperation::InitCacheFile(
+        file_GameTime, KvsOperation::KvsTimeFile(), [](const engine::KvsFile& f) {
+            if (!f.KeyExists(Key)) f.NoteDamage(Key, "is missing");
+            for (const char* k :
+                 {Key, Caculate60MKey, Nature60MKey, Nature60M_SleepTimerKey, Caculate1DKey})
+                (void)LoadSavedInt(f, k);
+        });
     AllMinute = NewGameMinute;
     Caculate60M = Nature60M = Nature60M_SleepTimer = Caculate1D = 0;
     if (file_GameTime) {
@@ -91,11 +100,20 @@ void GameTime::EnsureStarted() {
     Recalculate();
 }
 
+long long GameTime::FrameTicks(float dt) {
+    if (!(dt > 0)) return 0;
+    const double ticks = std::nearbyint(static_cast<double>(dt) * TicksPerSecond);
+    return ticks < 1e12 ? static_cast<long long>(ticks) : 1'000'000'000'000LL;
+}
+
 void GameTime::Update(float dt) {
     if (!registered_ || !ifRunTime) return;
-    if (dt > 0) Timer += dt;
-    if (Timer < ChangeTimeTimer) return;
-    Timer = 0;  // the excess is dropped: a long frame advances one minute only
+    Timer += FrameTicks(dt);
+    const auto minuteTicks = static_cast<long long>(
+        std::nearbyint(ChangeTimeTimer * static_cast<float>(TicksPerSecond)));
+    if (Timer < minuteTicks) return;
+    Timer -= minuteTicks;
+    if (Timer >= minuteTicks) Timer = 0;  // a long frame: one minute, the rest dropped
     SetTime(1);
     ++Nature60M;
     if (Nature60M >= 60) {
@@ -112,13 +130,12 @@ void GameTime::OnDisable() {
     Event3For60m.Clear();
     EventForPerDay.Clear();
     SleepTimerEvent.Clear();
+    TickOrder::Clear();
 }
 
 void GameTime::OnDestroy() {
     if (!registered_) return;
     registered_ = false;
-    TimeForTheGame = nullptr;
-    ResetStatics();
 }
 
 void GameTime::ResetStatics() {
@@ -128,6 +145,7 @@ void GameTime::ResetStatics() {
     Event3For60m.Clear();
     EventForPerDay.Clear();
     SleepTimerEvent.Clear();
+    TickOrder::Clear();
     AllMinute = 0;
     int wd = 0;
     CalculateTime(0, minute, hour, day, month, year, wd);
@@ -144,18 +162,22 @@ void GameTime::SetTime(int minute_add) {
     AllMinute = AddClamped(AllMinute, minute_add);
     Recalculate();
     Event1.Raise();
+    // Each of the minute, daily and hourly events first runs its written table (TickOrder.h).
+    TickOrder::RunMinute(minute_add);
     Event2.Raise(minute_add);
     // The accumulators count minutes since their last event, not clock boundaries; each event
     // fires at most once per advance, however long it is.
     Caculate1D = AddClamped(Caculate1D, minute_add);
     if (Caculate1D >= 1440) {
-        if (NextDayWeather) NextDayWeather();
+        if (auto& weather = GameServices::Current().nextDayWeather) weather();
+        TickOrder::RunDaily();
         EventForPerDay.Raise();
         Caculate1D %= 1440;
     }
     Caculate60M = AddClamped(Caculate60M, minute_add);
     if (Caculate60M >= 60) {
         Event1For60m.Raise();
+        TickOrder::RunHourly(Caculate60M / 60);
         Event3For60m.Raise(Caculate60M / 60);
         Caculate60M %= 60;
     }

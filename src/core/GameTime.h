@@ -69,17 +69,23 @@ public:
     static engine::Event<> EventForPerDay;
     static engine::Event<int> SleepTimerEvent;  // whole hours
 
-    // Picks the next day's weather before the daily tick; the weather controller fills it in.
-    static std::function<void()> NextDayWeather;
-
     static constexpr const char* Key = "时间";
     static constexpr const char* Caculate60MKey = "Caculate60M";
     static constexpr const char* Caculate1DKey = "Caculate1D";
     static constexpr const char* Nature60MKey = "Nature60M";
     static constexpr const char* Nature60M_SleepTimerKey = "Nature60M_SleepTimer";
 
+    // Real time is gathered in whole ticks: 720000 a second divides evenly by the usual frame
+    // rates (24, 30, 50, 60, 90, 120, 144), so sixty frames of 1/60 s are exactly one second and
+    // no rounding creeps in the way summing float seconds does.
+    static constexpr long long TicksPerSecond = 720000;
+    static long long FrameTicks(float dt);
+
     int dayOfWeekIndex = 0;
-    float Timer = 0;
+    // Ticks gathered toward the next minute. What a minute's last frame gathers beyond the second
+    // is kept, so frames of uneven length keep real time; a frame longer than that still moves
+    // the clock one minute only.
+    long long Timer = 0;
     int Nature60M = 0;
     int Nature60M_SleepTimer = 0;
     int Caculate60M = 0;

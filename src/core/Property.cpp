@@ -151,4 +151,29 @@ void Property::InflencePropertyFunc() {
     }
 }
 
+std::unique_ptr<Property> Property::CopyValues(const Property& from) {
+    auto p = std::make_unique<Property>(from.CPdata);
+    p->finalValue = from.finalValue;
+    p->basicValue = from.basicValue;
+    p->extraValue = from.extraValue;
+    p->rate = from.rate;
+    p->ifInCautionStatus = from.ifInCautionStatus;
+    p->addValueRate = from.addValueRate;
+    p->initialLoadValue = from.initialLoadValue;
+    p->maxVal = from.maxVal;
+    p->minVal = from.minVal;
+    p->value_before = from.value_before;
+    return p;
+}
+
+void Property::CopyInfluences(const Property& from,
+                              const std::function<Property*(const Property*)>& map) {
+    if (influencesBuilt_) return;
+    influencesBuilt_ = from.influencesBuilt_;
+    if (!influencesBuilt_) return;
+    InflencePropertyList = from.InflencePropertyList;
+    for (auto& inf : InflencePropertyList) inf.target = map(inf.target);
+    influenceListener_ = ValueChangeEvent2.AddForever([this] { InflencePropertyFunc(); });
+}
+
 }  // namespace lifesim

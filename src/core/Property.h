@@ -3,6 +3,8 @@
 // they show exactly what applying a change will produce.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/PropertyData.h"
@@ -70,6 +72,12 @@ public:
 
     void InitialPropertyFunc();
     void InflencePropertyFunc();
+
+    // For a copy of the character: the values, parts, bounds and caution state of `from`, with
+    // no listeners and no influences yet.
+    static std::unique_ptr<Property> CopyValues(const Property& from);
+    // Gives a copy the influences of `from` as they stand, aimed at the copies `map` returns.
+    void CopyInfluences(const Property& from, const std::function<Property*(const Property*)>& map);
 
 private:
     void Recompute();

@@ -41,7 +41,8 @@ void PropertyCommonUI::OnEnable() {
         ListenWhileEnabled(property->ValueChangeEvent1.Add([this](int, int) { Refresh(); }));
     if (auto* b = gameObject().GetComponent<engine::Button>()) {
         const PropertyDataBase* rec = data;
-        ListenWhileEnabled(b->onClick.Add([rec] { PropertyInfoPanel::Open(*rec); }));
+        ListenWhileEnabled(b->onClick.Add(
+            [this, rec] { PropertyInfoPanel::Open(*rec, PropertyInfoPanel::Of(gameObject())); }));
     }
 }
 

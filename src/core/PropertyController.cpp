@@ -8,6 +8,8 @@
 #include "core/GameTime.h"
 #include "core/GlobalData.h"
 #include "core/MyMath.h"
+#include "core/SavedValue.h"
+#include "core/TickOrder.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "save/KvsOperation.h"
@@ -40,8 +42,8 @@ PropertyController::PropertyController() = default;
 PropertyController::~PropertyController() = default;
 
 void PropertyController::Awake() {
-    if (Property) return;  // the first controller stays; a later copy does nothing
-    Property = this;
+    // The running game sets Property to the controller it creates; any other copy does nothing.
+    if (Property) return;
     registered_ = true;
     BuildProperties();
 }
@@ -80,7 +82,9 @@ void PropertyController::EnsureStarted() {
     startedUp_ = true;
     InitialAllPropertyValue();
     StartSleepEvent();
-    inspirationSub_ = GameTime::Event3For60m.Add([this](int times) { RandomInspiration(times); });
+    inspirationSub_ = TickOrder::Hourly(HourlyWork::inspiration).Add([this](int times) {
+        RandomInspiration(times);
+    });
     loaded_ = true;
     LoadedEvent.Raise();
 }
@@ -89,13 +93,21 @@ void PropertyController::OnDestroy() {
     if (!registered_) return;
     sleepSub_.Reset();
     inspirationSub_.Reset();
-    Property = nullptr;
-    ifPassOut = false;
     registered_ = false;
 }
 
 void PropertyController::InitialAllPropertyValue() {
-    KvsOperation::InitCacheFile(file_Property, KvsOperation::KvsPropertyFile());
+    // A property file that holds none of the properties, or a value that is no int, is damaged.
+    KvsOperation::InitCacheFile(file_Property, KvsOperation::KvsPropertyFile(),
+                                [this](const engine::KvsFile& f) {
+                                    bool any = false;
+                                    for (const auto& p : AllProperty) {
+                                        any = any || f.KeyExists(p->Record().ID);
+                                        (void)LoadSavedInt(f, p->Record().ID);
+                                    }
+                                    if (!any && !AllProperty.empty())
+                                        f.NoteDamage("", "holds none of the properties");
+                                });
     if (!file_Property) return;
     // Two passes: every influence target has its value before any influence is applied.
     for (auto& p : AllProperty) p->Load(*file_Property);

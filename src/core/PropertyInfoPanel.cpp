@@ -3,6 +3,7 @@
 
 #include "core/PropertyData.h"
 #include "engine/Ui.h"
+#include "ui/GlobalConfirmCanvas.h"
 
 namespace lifesim {
 
@@ -10,6 +11,7 @@ PropertyInfoPanel* PropertyInfoPanel::ins = nullptr;
 
 void PropertyInfoPanel::Awake() {
     if (!ins) ins = this;
+    if (auto* stop = gameObject().GetComponent<UIStopPlayer>()) stop->close = [this] { Close(); };
 }
 
 void PropertyInfoPanel::OnDestroy() {
@@ -21,10 +23,22 @@ void PropertyInfoPanel::Show(const std::string& text) {
 }
 
 void PropertyInfoPanel::Open(const PropertyDataBase& data) {
-    if (!ins) return;
-    if (ins->title) ins->title->SetText(data.dataName);
-    ins->Show(data.intro);
-    ins->gameObject().SetActive(true);
+    Open(data, ins);
+}
+
+PropertyInfoPanel* PropertyInfoPanel::Of(const engine::GameObject& obj) {
+    const engine::GameObject* canvas = &obj;
+    while (canvas && !canvas->GetComponent<engine::Canvas>()) canvas = canvas->Parent();
+    if (canvas)
+        if (auto* own = canvas->GetComponentInChildren<PropertyInfoPanel>(true)) return own;
+    return ins;
+}
+
+void PropertyInfoPanel::Open(const PropertyDataBase& data, PropertyInfoPanel* panel) {
+    if (!panel) return;
+    if (panel->title) panel->title->SetText(data.dataName);
+    panel->Show(data.intro);
+    panel->gameObject().SetActive(true);
 }
 
 void PropertyInfoPanel::Close() {
@@ -41,6 +55,8 @@ PropertyInfoPanel& PropertyInfoPanel::Create(engine::GameObject& canvas) {
     panel.SetStyleClass("card");
     panel.SetAnchor("center");
     panel.SetLayout("column");
+    // A panel of its own: drawn above the screen it was opened from, and the first Esc closes it.
+    root.AddComponent<UIStopPlayer>();
     auto& info = root.AddComponent<PropertyInfoPanel>();
 
     auto& t = root.CreateChild("Title").AddComponent<engine::Text>();

@@ -22,6 +22,10 @@ public:
     void Show(const std::string& text);
     // Shows the panel for one property record.
     static void Open(const PropertyDataBase& data);
+    // The panel on the same canvas as `obj`, else `ins`: a screen opens its own card, drawn above
+    // it, not one of a canvas underneath.
+    static PropertyInfoPanel* Of(const engine::GameObject& obj);
+    static void Open(const PropertyDataBase& data, PropertyInfoPanel* panel);
     void Close();
     bool IsOpen() const;
 

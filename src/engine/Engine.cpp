@@ -99,6 +99,7 @@ void Engine::Step(float dt) {
         if (!alive[i].expired() && comps[i]->IsActiveAndEnabled() && comps[i]->Started())
             comps[i]->LateUpdate(dt);
     inputState_.look = glm::vec2(0.0f);
+    inputState_.viewReset = false;
 
     FlushDestroyed();
 }
@@ -252,6 +253,9 @@ void Engine::Apply(const InputEvent& e) {
             return;
         case T::Look:
             inputState_.look += e.axis;
+            return;
+        case T::View:
+            inputState_.viewReset = true;
             return;
         case T::Ray: {
             auto hit = physics_->Raycast(e.origin, e.dir, 500.0f, Physics::kAllLayers, true);

@@ -73,6 +73,8 @@ public:
         for (auto& e : state_->entries) e->alive = false;
         state_->entries.clear();
     }
+    // Exchanges the listeners of two events; subscriptions follow their listeners.
+    void Swap(Event& other) noexcept { state_.swap(other.state_); }
     std::size_t Count() const { return state_->entries.size(); }
     bool Empty() const { return state_->entries.empty(); }
 

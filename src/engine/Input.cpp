@@ -104,6 +104,10 @@ std::optional<InputEvent> InputEvent::FromJson(const Json& j, std::string& probl
         e.type = Type::Look;
         ok = ReadNumber(j, "dx", e.axis.x, -1e4f, 1e4f, problem) &&
              ReadNumber(j, "dy", e.axis.y, -1e4f, 1e4f, problem);
+    } else if (t == "view") {
+        // A page that has just connected asks for the scene's own view.
+        e.type = Type::View;
+        ok = true;
     } else if (t == "ray") {
         e.type = Type::Ray;
         ok = ReadVec3(j, "o", e.origin, problem) && ReadVec3(j, "d", e.dir, problem);

@@ -15,7 +15,7 @@
 namespace engine {
 
 struct InputEvent {
-    enum class Type { Click, Toggle, Slider, TextInput, Joystick, Look, Ray, Scratch, App, Key };
+    enum class Type { Click, Toggle, Slider, TextInput, Joystick, Look, View, Ray, Scratch, App, Key };
     Type type = Type::Click;
     std::string id;    // widget id (click, toggle, slider, text, scratch)
     std::string text;  // text, app state, key name
@@ -46,6 +46,7 @@ struct InputState {
     glm::vec2 joystick{0.0f};  // x right, y forward, each in [-1, 1]
     bool joystickEnabled = true;
     glm::vec2 look{0.0f};  // camera drag gathered this frame, pixels
+    bool viewReset = false;  // a page asked for the scene's own view this frame
 
     glm::vec2 Stick() const { return joystickEnabled ? joystick : glm::vec2(0.0f); }
 };

@@ -3,10 +3,13 @@
 #include "engine/Kvs.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <fstream>
 #include <system_error>
 
 namespace engine {
@@ -18,9 +21,41 @@ constexpr std::size_t kMaxFileBytes = 64u * 1024u * 1024u;
 // Deeper values would recurse in the writer and in conversions; no save of ours nests this deep.
 constexpr int kMaxDepth = 256;
 
+// Damaged copies kept beside one file; older ones make room for newer ones.
+constexpr int kMaxBrokenCopies = 5;
+// Names inside a folder being saved: the list of files the save touched, and each touched
+// file's content from before the save.
+constexpr const char* kJournalName = ".saving";
+constexpr const char* kUndoSuffix = ".undo";
+constexpr const char* kLockName = ".lock";
+// Where a folder that does not exist yet is built before it is moved into place.
+constexpr const char* kStageName = ".saving-stage";
+
 fs::path& RootRef() {
     static fs::path root;
     return root;
+}
+
+std::function<bool(const fs::path&)>& WriteFaultRef() {
+    static std::function<bool(const fs::path&)> fault;
+    return fault;
+}
+
+// The one folder save that may be running.
+struct FolderSave {
+    bool active = false;
+    fs::path folderRel;  // normalised, relative to the root
+    fs::path folderAbs;
+    bool staged = false;  // built aside in stageAbs
+    fs::path stageAbs;
+    // Files written during the save (real paths) and whether each existed before it.
+    std::vector<std::pair<fs::path, bool>> touched;
+    std::vector<fs::path> wantBackup;
+};
+
+FolderSave& Saving() {
+    static FolderSave save;
+    return save;
 }
 
 std::string ErrnoText(int err) {
@@ -35,6 +70,37 @@ fs::path WithSuffix(const fs::path& p, const char* suffix) {
 
 fs::path BackupPath(const fs::path& abs) {
     return WithSuffix(abs, ".bak");
+}
+
+// Relative paths as the store compares them: no leading slash, no "." or doubled separators.
+fs::path NormalRel(std::string_view relPath) {
+    while (!relPath.empty() && (relPath.front() == '/' || relPath.front() == '\\'))
+        relPath.remove_prefix(1);
+    fs::path p = fs::path(relPath).lexically_normal();
+    if (!p.empty() && !p.has_filename()) p = p.parent_path();  // "a/b/" names "a/b"
+    if (p == ".") p.clear();
+    return p;
+}
+
+// `inner` relative to `outer` when it lies inside it (or is it), else nullopt.
+std::optional<fs::path> Inside(const fs::path& inner, const fs::path& outer) {
+    auto o = outer.begin();
+    auto i = inner.begin();
+    for (; o != outer.end(); ++o, ++i) {
+        if (i == inner.end() || *i != *o) return std::nullopt;
+    }
+    fs::path rest;
+    for (; i != inner.end(); ++i) rest /= *i;
+    return rest;
+}
+
+bool SyncFolder(const fs::path& dir) {
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return false;
+    // Some file systems cannot sync a folder (EINVAL); the rename is all they offer.
+    bool ok = ::fsync(dfd) == 0 || errno == EINVAL;
+    ::close(dfd);
+    return ok;
 }
 
 bool TooDeep(std::string_view text) {
@@ -128,16 +194,59 @@ std::optional<std::string> Dump(const Json& content) {
     }
 }
 
-// The content of a file that exists but cannot be used: its backup when that is good, else empty.
-// The bad file is kept beside as "<file>.broken" so nothing the player had is thrown away.
-Json Recover(std::string_view relPath, const fs::path& abs, const std::string& problem) {
-    std::string line = std::string(relPath) + ": unreadable (" + problem + ")";
+// The numbers of the damaged copies kept beside `abs` ("<file>.broken" counts as 1).
+std::vector<int> BrokenCopies(const fs::path& abs) {
+    std::vector<int> numbers;
+    const std::string base = abs.filename().string() + ".broken";
     std::error_code ec;
-    if (fs::is_regular_file(abs, ec)) {
-        fs::path aside = WithSuffix(abs, ".broken");
-        fs::rename(abs, aside, ec);
-        if (!ec) line += "; kept as " + aside.filename().string();
+    fs::directory_iterator it(abs.parent_path(), ec);
+    if (ec) return numbers;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::string name = it->path().filename().string();
+        if (name == base) {
+            numbers.push_back(1);
+        } else if (name.size() > base.size() + 1 && name.compare(0, base.size(), base) == 0 &&
+                   name[base.size()] == '.') {
+            std::string digits = name.substr(base.size() + 1);
+            if (digits.size() < 9 && digits.find_first_not_of("0123456789") == std::string::npos)
+                numbers.push_back(std::stoi(digits));
+        }
     }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+fs::path BrokenName(const fs::path& abs, int n) {
+    return n <= 1 ? WithSuffix(abs, ".broken")
+                  : WithSuffix(abs, (".broken." + std::to_string(n)).c_str());
+}
+
+// Puts `abs` aside under the next damaged-copy name, by rename (`move`) or copy. Only the newest
+// few copies stay. The new name, or empty when nothing could be kept.
+std::string KeepAside(const fs::path& abs, bool move) {
+    std::error_code ec;
+    if (!fs::is_regular_file(abs, ec)) return {};
+    std::vector<int> have = BrokenCopies(abs);
+    fs::path aside = BrokenName(abs, have.empty() ? 1 : have.back() + 1);
+    if (move)
+        fs::rename(abs, aside, ec);
+    else
+        fs::copy_file(abs, aside, fs::copy_options::overwrite_existing, ec);
+    if (ec) return {};
+    have.push_back(have.empty() ? 1 : have.back() + 1);
+    for (std::size_t i = 0; i + kMaxBrokenCopies < have.size(); ++i)
+        fs::remove(BrokenName(abs, have[i]), ec);
+    return aside.filename().string();
+}
+
+// The content of a file that exists but cannot be used: its backup when that is good, else empty
+// (and the load is degraded). The bad file is kept aside so nothing the player had is lost.
+Json Recover(std::string_view relPath, const fs::path& abs, const std::string& problem,
+             bool& degraded) {
+    std::string line = std::string(relPath) + ": (top): unreadable (" + problem + ")";
+    std::string kept = KeepAside(abs, true);
+    if (!kept.empty()) line += "; kept as " + kept;
     Json backup;
     std::string text;
     std::string backupProblem;
@@ -152,23 +261,44 @@ Json Recover(std::string_view relPath, const fs::path& abs, const std::string& p
     else
         line += "; backup unusable (" + backupProblem + "), starting empty";
     Log::Error(line);
+    degraded = true;
     return Json::object();
 }
 
-Json LoadContent(std::string_view relPath) {
+void RecoverFolder(const fs::path& dir);
+
+// A read anywhere below a folder whose save was cut short first puts that folder back.
+void Settle(const fs::path& abs) {
+    const fs::path& root = RootRef();
+    const FolderSave& saving = Saving();
+    std::error_code ec;
+    for (fs::path dir = abs.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        if (!(saving.active && dir == saving.folderAbs) && fs::exists(dir / kJournalName, ec))
+            RecoverFolder(dir);
+        if (dir == root || dir == dir.parent_path() || !Inside(dir, root)) break;
+    }
+}
+
+Json LoadContent(std::string_view relPath, bool* fromStorage = nullptr, bool* degraded = nullptr) {
     fs::path abs = KvsStore::Resolve(relPath);
+    Settle(abs);
     Json content;
     std::string text;
     std::string problem;
+    bool lost = false;
     switch (ReadChecked(abs, content, text, problem)) {
         case ReadResult::Ok:
+            if (fromStorage) *fromStorage = true;
             return content;
         case ReadResult::Missing:
             return Json::object();
         case ReadResult::Bad:
             break;
     }
-    return Recover(relPath, abs, problem);
+    Json recovered = Recover(relPath, abs, problem, lost);
+    if (fromStorage) *fromStorage = true;
+    if (degraded) *degraded = lost;
+    return recovered;
 }
 
 bool WriteContent(std::string_view relPath, const Json& content) {
@@ -180,20 +310,167 @@ bool WriteContent(std::string_view relPath, const Json& content) {
     return KvsStore::WriteAtomic(KvsStore::Resolve(relPath), *text);
 }
 
-// A relative path that would name the root itself, or climb out of it.
-bool UnsafeFolder(std::string_view relPath) {
-    fs::path p = fs::path(relPath).lexically_normal();
-    if (p.empty() || p == "." || p == "/") return true;
-    for (const auto& part : p)
-        if (part == "..") return true;
-    return false;
+// Why a folder may not be deleted: it is the root or a top-level folder, it is reached through
+// "..", or one of its parts is a link or not a folder. Nullptr when it may go.
+const char* FolderDeleteProblem(std::string_view relPath) {
+    for (const auto& part : fs::path(relPath))
+        if (part == "..") return "reached through \"..\"";
+    fs::path p = NormalRel(relPath);
+    int depth = 0;
+    for (auto it = p.begin(); it != p.end(); ++it) ++depth;
+    if (depth < 2) return "the save root or a folder directly in it";
+    // Every part must be a real folder: a link could lead the delete out of the root.
+    fs::path at = RootRef();
+    std::error_code ec;
+    for (const auto& part : p) {
+        at /= part;
+        fs::file_status st = fs::symlink_status(at, ec);
+        if (!fs::exists(st)) return nullptr;  // nothing there to delete
+        if (fs::is_symlink(st)) return "reached through a link";
+        if (!fs::is_directory(st)) return "not a folder";
+    }
+    return nullptr;
+}
+
+// ---- folder saves ----
+
+fs::path UndoPath(const fs::path& abs) {
+    return WithSuffix(abs, kUndoSuffix);
+}
+
+bool WriteJournal(const fs::path& folderAbs, const FolderSave& save, bool committed) {
+    Json files = Json::array();
+    for (const auto& [path, existed] : save.touched) {
+        auto rel = Inside(path, folderAbs);
+        files.push_back({{"file", rel ? rel->string() : path.string()}, {"existed", existed}});
+    }
+    Json backups = Json::array();
+    for (const auto& path : save.wantBackup) {
+        auto rel = Inside(path, folderAbs);
+        backups.push_back(rel ? rel->string() : path.string());
+    }
+    Json journal{{"committed", committed}, {"files", files}, {"backups", backups}};
+    return KvsStore::WriteAtomic(folderAbs / kJournalName, journal.dump());
+}
+
+bool MakeBackupAbs(const fs::path& abs) {
+    Json content;
+    std::string text;
+    std::string problem;
+    if (ReadChecked(abs, content, text, problem) != ReadResult::Ok) return false;
+    return KvsStore::WriteAtomic(BackupPath(abs), text);
+}
+
+// Undoes or finishes a folder save that a crash cut short, as its journal says.
+void RecoverFolder(const fs::path& dir) {
+    const fs::path journalPath = dir / kJournalName;
+    Json journal;
+    std::string text;
+    std::string problem;
+    std::error_code ec;
+    bool readable = ReadChecked(journalPath, journal, text, problem) == ReadResult::Ok;
+    bool committed = readable && journal.value("committed", false);
+    std::vector<std::pair<fs::path, bool>> files;
+    std::vector<fs::path> backups;
+    if (readable) {
+        for (const auto& f : journal.value("files", Json::array())) {
+            if (!f.is_object() || !f.contains("file") || !f["file"].is_string()) continue;
+            fs::path rel = fs::path(f["file"].get<std::string>()).lexically_normal();
+            if (rel.is_absolute() || !rel.has_filename() || *rel.begin() == "..") continue;
+            bool existed =
+                f.contains("existed") && f["existed"].is_boolean() && f["existed"].get<bool>();
+            files.emplace_back(dir / rel, existed);
+        }
+        for (const auto& b : journal.value("backups", Json::array())) {
+            if (!b.is_string()) continue;
+            fs::path rel = fs::path(b.get<std::string>()).lexically_normal();
+            if (rel.is_absolute() || !rel.has_filename() || *rel.begin() == "..") continue;
+            backups.push_back(dir / rel);
+        }
+    } else {
+        // No list to go by: every file kept from before the save goes back.
+        for (auto it = fs::recursive_directory_iterator(dir, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            const fs::path& p = it->path();
+            if (p.extension() == kUndoSuffix) files.emplace_back(p.parent_path() / p.stem(), true);
+        }
+    }
+    if (committed) {
+        for (const auto& b : backups) (void)MakeBackupAbs(b);
+        for (const auto& [path, existed] : files) fs::remove(UndoPath(path), ec);
+        Log::Info(dir.string() + ": finished an interrupted save");
+    } else {
+        for (const auto& [path, existed] : files) {
+            fs::path undo = UndoPath(path);
+            if (existed) {
+                // Without its copy the file was never overwritten.
+                if (fs::exists(undo, ec)) ::rename(undo.c_str(), path.c_str());
+                fs::remove(undo, ec);  // a rename onto its own hard link leaves it
+            } else {
+                fs::remove(path, ec);
+            }
+            SyncFolder(path.parent_path());
+        }
+        Log::Error(dir.string() + ": a save was cut short; the folder is back to its last " +
+                   "complete save");
+    }
+    fs::remove(journalPath, ec);
+    SyncFolder(dir);
+}
+
+// Before a save overwrites a file of the folder for the first time, the journal names it and its
+// content from before is kept as "<file>.undo".
+bool Touch(const fs::path& abs) {
+    FolderSave& save = Saving();
+    for (const auto& t : save.touched)
+        if (t.first == abs) return true;
+    std::error_code ec;
+    bool existed = fs::is_regular_file(abs, ec);
+    save.touched.emplace_back(abs, existed);
+    if (!WriteJournal(save.folderAbs, save, false)) return false;
+    if (existed) {
+        fs::path undo = UndoPath(abs);
+        ::unlink(undo.c_str());
+        if (::link(abs.c_str(), undo.c_str()) != 0) {
+            fs::copy_file(abs, undo, fs::copy_options::overwrite_existing, ec);
+            if (ec) {
+                Log::Error("cannot keep " + abs.string() + " for the save: " + ec.message());
+                return false;
+            }
+        }
+        if (!SyncFolder(abs.parent_path())) return false;
+    }
+    return true;
+}
+
+// Whether `abs` is a file of the running in-place folder save (its own journal and copies aside).
+bool TouchedBySave(const fs::path& abs) {
+    const FolderSave& save = Saving();
+    if (!save.active || save.staged) return false;
+    auto rel = Inside(abs, save.folderAbs);
+    if (!rel || rel->empty()) return false;
+    if (abs.filename() == kJournalName || abs.extension() == kUndoSuffix) return false;
+    return true;
+}
+
+// Temp files left by writers that were killed mid-write; any in the folder are stale.
+void RemoveStaleTemps(const fs::path& dir) {
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (auto it = fs::recursive_directory_iterator(dir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0 &&
+            it->is_regular_file(ec))
+            stale.push_back(it->path());
+    }
+    for (const auto& p : stale) fs::remove(p, ec);
 }
 }  // namespace
 
 namespace kvs_detail {
-void LogWrongType(std::string_view path, std::string_view key, const char* what) {
-    Log::Error(std::string(path) + ": key \"" + std::string(key) + "\" has the wrong type (" +
-               what + "); using the default");
+void LogDamage(const DataErrors& errors) {
+    for (const auto& line : errors.Lines()) Log::Error(line);
 }
 }  // namespace kvs_detail
 
@@ -235,6 +512,23 @@ bool KvsFile::Flush() const {
     return WriteContent(path_, content_);
 }
 
+void KvsFile::NoteDamage(const DataErrors& errors) const {
+    for (const auto& line : errors.Lines()) {
+        damage_.push_back(line);
+        if (!quiet_ && logged_.insert(line).second) Log::Error(line);
+    }
+}
+
+void KvsFile::NoteDamage(std::string_view path, std::string_view problem) const {
+    DataErrors errors;
+    errors.Add(path_, path, problem);
+    NoteDamage(errors);
+}
+
+void KvsFile::MarkLogged(const std::vector<std::string>& lines) const {
+    logged_.insert(lines.begin(), lines.end());
+}
+
 // ---- KvsStore ----
 
 void KvsStore::SetRoot(std::filesystem::path root) {
@@ -249,16 +543,30 @@ std::filesystem::path KvsStore::Resolve(std::string_view relPath) {
     // A leading slash would make the path absolute and leave the root.
     while (!relPath.empty() && (relPath.front() == '/' || relPath.front() == '\\'))
         relPath.remove_prefix(1);
+    const FolderSave& save = Saving();
+    if (save.active && save.staged) {
+        // A folder being built aside is read and written there until it moves into place.
+        if (auto rest = Inside(NormalRel(relPath), save.folderRel))
+            return rest->empty() ? save.stageAbs : save.stageAbs / *rest;
+    }
     return RootRef() / fs::path(relPath);
 }
 
 std::unique_ptr<KvsFile> KvsStore::Open(std::string_view relPath) {
-    return std::make_unique<KvsFile>(std::string(relPath), LoadContent(relPath));
+    bool fromStorage = false;
+    bool degraded = false;
+    auto file = std::make_unique<KvsFile>(std::string(relPath),
+                                          LoadContent(relPath, &fromStorage, &degraded));
+    file->SetFromStorage(fromStorage);
+    if (degraded) file->SetDegraded();
+    return file;
 }
 
 bool KvsStore::FileExists(std::string_view relPath) {
     std::error_code ec;
-    return fs::is_regular_file(Resolve(relPath), ec);
+    fs::path abs = Resolve(relPath);
+    Settle(abs);
+    return fs::is_regular_file(abs, ec);
 }
 
 bool KvsStore::KeyExists(std::string_view relPath, std::string_view key) {
@@ -312,8 +620,8 @@ std::vector<std::string> KvsStore::ListFolders(std::string_view relPath) {
 }
 
 bool KvsStore::DeleteFolder(std::string_view relPath) {
-    if (UnsafeFolder(relPath)) {
-        Log::Error("refused to delete folder \"" + std::string(relPath) + "\"");
+    if (const char* problem = FolderDeleteProblem(relPath)) {
+        Log::Error("refused to delete folder \"" + std::string(relPath) + "\": " + problem);
         return false;
     }
     std::error_code ec;
@@ -327,6 +635,13 @@ bool KvsStore::DeleteFolder(std::string_view relPath) {
 
 bool KvsStore::CreateBackup(std::string_view relPath) {
     fs::path abs = Resolve(relPath);
+    FolderSave& save = Saving();
+    if (save.active && Inside(abs, save.staged ? save.stageAbs : save.folderAbs)) {
+        // Inside a folder save a backup is only made once the save is complete.
+        if (std::find(save.wantBackup.begin(), save.wantBackup.end(), abs) == save.wantBackup.end())
+            save.wantBackup.push_back(abs);
+        return true;
+    }
     Json content;
     std::string text;
     std::string problem;
@@ -340,6 +655,7 @@ bool KvsStore::CreateBackup(std::string_view relPath) {
 
 bool KvsStore::RestoreBackup(std::string_view relPath) {
     fs::path abs = Resolve(relPath);
+    Settle(abs);
     Json content;
     std::string text;
     std::string problem;
@@ -353,6 +669,149 @@ bool KvsStore::RestoreBackup(std::string_view relPath) {
             break;
     }
     return WriteAtomic(abs, text);
+}
+
+std::optional<Json> KvsStore::ReadBackup(std::string_view relPath) {
+    fs::path abs = Resolve(relPath);
+    Json content;
+    std::string text;
+    std::string problem;
+    if (ReadChecked(BackupPath(abs), content, text, problem) != ReadResult::Ok) return std::nullopt;
+    return content;
+}
+
+std::string KvsStore::KeepBroken(std::string_view relPath) {
+    return KeepAside(Resolve(relPath), false);
+}
+
+bool KvsStore::BeginFolderSave(std::string_view folderRel) {
+    FolderSave& save = Saving();
+    if (save.active) {
+        Log::Error("a folder save is already running for " + save.folderRel.string());
+        return false;
+    }
+    fs::path rel = NormalRel(folderRel);
+    bool climbs = false;
+    for (const auto& part : fs::path(folderRel)) climbs = climbs || part == "..";
+    if (rel.empty() || climbs) {
+        Log::Error("refused to save folder \"" + std::string(folderRel) + "\" as one unit");
+        return false;
+    }
+    fs::path abs = RootRef() / rel;
+    Settle(abs / kJournalName);
+    save = FolderSave{};
+    save.folderRel = rel;
+    save.folderAbs = abs;
+    std::error_code ec;
+    if (!fs::is_directory(abs, ec)) {
+        save.staged = true;
+        save.stageAbs = RootRef() / kStageName / rel;
+        fs::remove_all(RootRef() / kStageName, ec);
+        save.active = true;
+        return true;
+    }
+    RemoveStaleTemps(abs);
+    if (!WriteJournal(abs, save, false)) return false;
+    save.active = true;
+    return true;
+}
+
+bool KvsStore::CommitFolderSave() {
+    FolderSave& save = Saving();
+    if (!save.active) return false;
+    std::error_code ec;
+    if (save.staged) {
+        // Complete with its backups, then moved into place in one rename.
+        for (const auto& b : save.wantBackup) (void)MakeBackupAbs(b);
+        save.active = false;
+        if (!fs::is_directory(save.stageAbs, ec)) {
+            save = FolderSave{};
+            return true;
+        }
+        fs::create_directories(save.folderAbs.parent_path(), ec);
+        if (::rename(save.stageAbs.c_str(), save.folderAbs.c_str()) != 0) {
+            Log::Error("cannot move the new " + save.folderRel.string() +
+                       " into place: " + ErrnoText(errno));
+            fs::remove_all(save.stageAbs, ec);
+            save = FolderSave{};
+            return false;
+        }
+        SyncFolder(save.folderAbs.parent_path());
+        fs::remove_all(RootRef() / kStageName, ec);
+        save = FolderSave{};
+        return true;
+    }
+    // The journal marked complete is the moment the new save counts; the rest only tidies up,
+    // and is finished by the next read if a crash comes first.
+    bool ok = WriteJournal(save.folderAbs, save, true);
+    save.active = false;
+    if (!ok) {
+        RecoverFolder(save.folderAbs);
+        save = FolderSave{};
+        return false;
+    }
+    for (const auto& b : save.wantBackup) (void)MakeBackupAbs(b);
+    for (const auto& t : save.touched) fs::remove(UndoPath(t.first), ec);
+    fs::remove(save.folderAbs / kJournalName, ec);
+    SyncFolder(save.folderAbs);
+    save = FolderSave{};
+    return true;
+}
+
+void KvsStore::AbortFolderSave() {
+    FolderSave& save = Saving();
+    if (!save.active) return;
+    save.active = false;
+    std::error_code ec;
+    if (save.staged)
+        fs::remove_all(save.stageAbs, ec);
+    else
+        RecoverFolder(save.folderAbs);
+    save = FolderSave{};
+}
+
+bool KvsStore::FolderSaveActive() {
+    return Saving().active;
+}
+
+bool KvsStore::LockRoot(std::string& problem) {
+    static int fd = -1;
+    static pid_t owner = 0;
+    static fs::path lockedRoot;
+    if (fd >= 0 && owner == ::getpid() && lockedRoot == RootRef()) return true;
+    std::error_code ec;
+    fs::create_directories(RootRef(), ec);
+    const fs::path path = RootRef() / kLockName;
+    int f = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (f < 0) {
+        problem = "cannot open " + path.string() + ": " + ErrnoText(errno);
+        return false;
+    }
+    if (::flock(f, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        std::string holder;
+        std::ifstream(path) >> holder;
+        ::close(f);
+        problem = err == EWOULDBLOCK
+                      ? "the save folder " + RootRef().string() + " is in use by another lifesim" +
+                            (holder.empty() ? std::string() : " (process " + holder + ")")
+                      : "cannot lock " + path.string() + ": " + ErrnoText(err);
+        return false;
+    }
+    // The holder's process number, for the message a second start shows.
+    std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(f, 0) != 0 ||
+        ::pwrite(f, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()))
+        Log::Info("cannot note the process number in " + path.string());
+    if (fd >= 0 && owner == ::getpid()) ::close(fd);
+    fd = f;
+    owner = ::getpid();
+    lockedRoot = RootRef();
+    return true;
+}
+
+void KvsStore::SetWriteFault(std::function<bool(const std::filesystem::path&)> fault) {
+    WriteFaultRef() = std::move(fault);
 }
 
 bool KvsStore::WriteAtomic(const std::filesystem::path& absPath, std::string_view text) {
@@ -369,10 +828,14 @@ bool KvsStore::WriteAtomic(const std::filesystem::path& absPath, std::string_vie
         if (ec) return fail("cannot create folder: " + ec.message());
     }
 
-    // One fixed temp name per file: a temp left by an interrupted write is replaced next time
-    // instead of piling up.
-    const fs::path temp = WithSuffix(absPath, ".tmp");
-    ::unlink(temp.c_str());
+    if (TouchedBySave(absPath) && !Touch(absPath)) return fail("cannot keep the file for the save");
+
+    // A temp name of this writer's own: two writers never share one (stale ones from killed
+    // writers are swept by the next folder save).
+    static std::atomic<unsigned> serial{0};
+    const fs::path temp = WithSuffix(
+        absPath,
+        ("." + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp").c_str());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create temp file: " + ErrnoText(errno));
     auto abandon = [&](const std::string& what) {
@@ -393,6 +856,10 @@ bool KvsStore::WriteAtomic(const std::filesystem::path& absPath, std::string_vie
         left -= static_cast<std::size_t>(n);
     }
     if (::fsync(fd) != 0) return abandon("fsync failed");
+    if (WriteFaultRef() && WriteFaultRef()(absPath)) {
+        errno = ENOSPC;
+        return abandon("write failed");
+    }
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
@@ -404,15 +871,7 @@ bool KvsStore::WriteAtomic(const std::filesystem::path& absPath, std::string_vie
         return fail("rename failed: " + ErrnoText(err));
     }
     // The rename itself must reach the disk, or a crash could bring the old file back.
-    int dfd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return fail("cannot open folder to sync: " + ErrnoText(errno));
-    // Some file systems cannot sync a folder (EINVAL); the rename is all they offer.
-    if (::fsync(dfd) != 0 && errno != EINVAL) {
-        int err = errno;
-        ::close(dfd);
-        return fail("folder fsync failed: " + ErrnoText(err));
-    }
-    ::close(dfd);
+    if (!SyncFolder(parent)) return fail("folder fsync failed: " + ErrnoText(errno));
     return true;
 }
 

@@ -82,6 +82,11 @@ void Widget::SetColor(std::string v) {
     color_ = std::move(v);
     Changed();
 }
+void Widget::SetLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    Changed();
+}
 void Widget::SetMotion(std::string name, float duration) {
     motion_ = Motion{std::move(name), duration, engine().Time()};
     Changed();
@@ -101,6 +106,7 @@ void Widget::WriteJson(Json& out) const {
     if (!anchor_.empty()) out["anchor"] = anchor_;
     if (!icon_.empty()) out["icon"] = icon_;
     if (!color_.empty()) out["color"] = color_;
+    if (layer_ != 0) out["layer"] = layer_;
     if (!motion_.name.empty())
         out["motion"] = {{"name", motion_.name}, {"dur", motion_.duration}, {"t0", motion_.start}};
 }

@@ -57,6 +57,10 @@ public:
     void SetIcon(std::string v);
     const std::string& Color() const { return color_; }
     void SetColor(std::string v);
+    // Stacking among the screen's open panels: 0 lays the widget out in tree order; higher
+    // layers are drawn above lower ones and above everything without a layer.
+    int Layer() const { return layer_; }
+    void SetLayer(int layer);
     const Motion& CurrentMotion() const { return motion_; }
     // The client animates it; the server keeps the timing.
     void SetMotion(std::string name, float duration);
@@ -79,6 +83,7 @@ private:
     std::string anchor_;
     std::string icon_;
     std::string color_;
+    int layer_ = 0;
     Motion motion_;
 };
 

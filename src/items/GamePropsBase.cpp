@@ -5,6 +5,7 @@
 
 #include "core/GameTime.h"
 #include "core/PropertyController.h"
+#include "core/TickOrder.h"
 #include "items/GamePropsController.h"
 
 namespace lifesim {
@@ -111,7 +112,9 @@ int GamePropsBase::TotalWeight() const {
 
 void GamePropsBase::ListenQualityPeriod() {
     if (!data->ifHaveQualityPeriod || qualitySub_.Active()) return;
-    qualitySub_ = GameTime::Event3For60m.Add([this](int hours) { QualityPeriodCoundDown(hours); });
+    qualitySub_ = TickOrder::Hourly(HourlyWork::itemQuality).Add([this](int hours) {
+        QualityPeriodCoundDown(hours);
+    });
 }
 
 }  // namespace lifesim

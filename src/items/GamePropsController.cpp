@@ -8,6 +8,7 @@
 
 #include "behaviours/BehaviorData.h"
 #include "core/GameTime.h"
+#include "core/TickOrder.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "items/ItemData.h"
@@ -81,17 +82,50 @@ std::shared_ptr<GamePropsBase> AddPrepared(const GamePropsDataBase* kind,
     return Attach(kind, std::move(save), bag);
 }
 
-void LogLoad(const std::string& path, const std::string& what) {
-    engine::Log::Error(path + ": " + what);
+// The stored intervals entry at `e` as (propID, timer), or nothing when it is not one.
+bool StoredInterval(const engine::Json& e) {
+    auto id = e.is_object() ? e.find("propID") : e.end();
+    auto timer = e.is_object() ? e.find("timer") : e.end();
+    return e.is_object() && id != e.end() && id->is_string() && timer != e.end() &&
+           timer->is_number_integer() && std::in_range<int>(timer->get<long long>());
+}
+
+// Damage to the stored lists that loading would drop: the same lines the load reports.
+void NoteStoredPropsDamage(const engine::KvsFile& file, const char* propKey,
+                           const char* intervalKey) {
+    if (const engine::Json* list = file.Find(propKey)) {
+        if (!list->is_array()) {
+            file.NoteDamage("", "\"prop\" is not a list; no owned items were loaded");
+        } else {
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                std::string at = "prop[" + std::to_string(i) + "]";
+                std::string problem;
+                auto save = SaveDataFromJson((*list)[i], problem);
+                if (!save)
+                    file.NoteDamage(at, problem + "; the record is dropped");
+                else if (save->count <= 0)
+                    file.NoteDamage(at, "count " + std::to_string(save->count) +
+                                            " holds nothing; the record is dropped");
+            }
+        }
+    }
+    if (const engine::Json* list = file.Find(intervalKey)) {
+        if (!list->is_array()) {
+            file.NoteDamage("", "\"intevals\" is not a list; no use intervals were loaded");
+        } else {
+            for (std::size_t i = 0; i < list->size(); ++i)
+                if (!StoredInterval((*list)[i]))
+                    file.NoteDamage("intevals[" + std::to_string(i) + "]",
+                                    "not a use interval; it is dropped");
+        }
+    }
 }
 
 }  // namespace
 
 GamePropsController::GamePropsController() = default;
 
-GamePropsController::~GamePropsController() {
-    if (ins == this) ins = nullptr;
-}
+GamePropsController::~GamePropsController() = default;
 
 const GamePropsDataBase* GamePropsController::FindPropData(std::string_view id) {
     return ItemGlobalData::ins ? ItemGlobalData::ins->Find(id) : nullptr;
@@ -256,21 +290,25 @@ void GamePropsController::AllUseIntervalPropEvent(int minutes) {
 
 void GamePropsController::InitialAllOwnedProps() {
     const std::string path = KvsOperation::KvsPropsControllerFile();
-    KvsOperation::InitCacheFile(file_PropsController, path);
+    KvsOperation::InitCacheFile(file_PropsController, path, [](const engine::KvsFile& f) {
+        NoteStoredPropsDamage(f, propKey, allUseIntervalPropKey);
+    });
     allOwnedProps.clear();
     allUseIntervalProp.clear();
     LoadedVehicle.reset();
 
     if (const engine::Json* list = file_PropsController->Find(propKey)) {
         if (!list->is_array()) {
-            LogLoad(path, "\"prop\" is not a list; no owned items were loaded");
+            file_PropsController->NoteDamage("",
+                                             "\"prop\" is not a list; no owned items were loaded");
         } else {
             for (std::size_t i = 0; i < list->size(); ++i) {
                 std::string at = path + ": prop[" + std::to_string(i) + "]";
                 std::string problem;
                 auto save = SaveDataFromJson((*list)[i], problem);
                 if (!save) {
-                    engine::Log::Error(at + ": " + problem + "; the record is dropped");
+                    file_PropsController->NoteDamage("prop[" + std::to_string(i) + "]",
+                                                     problem + "; the record is dropped");
                     continue;
                 }
                 const GamePropsDataBase* kind = FindPropData(save->ID);
@@ -280,8 +318,9 @@ void GamePropsController::InitialAllOwnedProps() {
                     continue;
                 }
                 if (save->count <= 0) {
-                    engine::Log::Error(at + ": count " + std::to_string(save->count) +
-                                       " holds nothing; the record is dropped");
+                    file_PropsController->NoteDamage("prop[" + std::to_string(i) + "]",
+                                                     "count " + std::to_string(save->count) +
+                                                         " holds nothing; the record is dropped");
                     continue;
                 }
                 bool clothRecord = dynamic_cast<ClothPropsSaveData*>(save.get()) != nullptr;
@@ -336,21 +375,19 @@ void GamePropsController::InitialAllOwnedProps() {
 
     if (const engine::Json* list = file_PropsController->Find(allUseIntervalPropKey)) {
         if (!list->is_array()) {
-            LogLoad(path, "\"intevals\" is not a list; no use intervals were loaded");
+            file_PropsController->NoteDamage(
+                "", "\"intevals\" is not a list; no use intervals were loaded");
         } else {
             for (std::size_t i = 0; i < list->size(); ++i) {
                 const engine::Json& e = (*list)[i];
-                auto id = e.is_object() ? e.find("propID") : e.end();
-                auto timer = e.is_object() ? e.find("timer") : e.end();
-                if (!e.is_object() || id == e.end() || !id->is_string() || timer == e.end() ||
-                    !timer->is_number_integer() || !std::in_range<int>(timer->get<long long>())) {
-                    LogLoad(path, "intevals[" + std::to_string(i) +
-                                      "]: not a use interval; it is dropped");
+                if (!StoredInterval(e)) {
+                    file_PropsController->NoteDamage("intevals[" + std::to_string(i) + "]",
+                                                     "not a use interval; it is dropped");
                     continue;
                 }
                 PropUseInterval piu;
-                piu.propID = id->get<std::string>();
-                piu.timer = static_cast<int>(timer->get<long long>());
+                piu.propID = e["propID"].get<std::string>();
+                piu.timer = static_cast<int>(e["timer"].get<long long>());
                 if (const auto* kind = FindPropData(piu.propID))
                     piu.basicUseInterval = kind->useInterval;
                 allUseIntervalProp.push_back(std::move(piu));
@@ -358,7 +395,9 @@ void GamePropsController::InitialAllOwnedProps() {
         }
     }
 
-    minuteSub_ = GameTime::Event2.Add([this](int minutes) { AllUseIntervalPropEvent(minutes); });
+    minuteSub_ = TickOrder::Minute(MinuteWork::itemUseIntervals).Add([this](int minutes) {
+        AllUseIntervalPropEvent(minutes);
+    });
 }
 
 bool GamePropsController::Save() {
@@ -404,8 +443,8 @@ void GamePropsController::GiveNewGameProps(PlayerGender gender) {
 }
 
 void GamePropsController::Awake() {
-    if (ins) return;  // the first controller stays; a later copy does nothing
-    ins = this;
+    // The running game sets ins to the controller it creates; any other copy does nothing.
+    if (ins) return;
     registered_ = true;
     // Actions with a richer version for a carried item (a bath pack in the shower) ask the bag.
     BehaviorData::BagCount = [](const std::string& id) {
@@ -455,7 +494,6 @@ void GamePropsController::OnDestroy() {
     CurrentBagStatus = BagFunction::使用;
     BehaviorData::BagCount = nullptr;
     BehaviorData::UseFromBag = nullptr;
-    ins = nullptr;
 }
 
 }  // namespace lifesim

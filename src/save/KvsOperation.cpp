@@ -61,6 +61,54 @@ void KvsOperation::InitCacheFile(std::unique_ptr<engine::KvsFile>& file, const s
     file = engine::KvsStore::Open(path);
 }
 
+void KvsOperation::InitCacheFile(std::unique_ptr<engine::KvsFile>& file, const std::string& path,
+                                 const LoadCheck& check) {
+    if (file) return;
+    InitCacheFile(file, path);
+    if (!check || !file->FromStorage()) return;
+    auto problems = Checked(*file, check);
+    if (problems.empty()) return;
+
+    std::string kept = engine::KvsStore::KeepBroken(path);
+    std::string aside = kept.empty() ? std::string() : "; kept as " + kept;
+    std::string againProblem;
+    if (auto backup = engine::KvsStore::ReadBackup(path)) {
+        auto candidate = std::make_unique<engine::KvsFile>(path, std::move(*backup));
+        candidate->SetFromStorage(true);
+        auto again = Checked(*candidate, check);
+        if (again.empty() && engine::KvsStore::RestoreBackup(path)) {
+            std::string line = problems.front();
+            if (problems.size() > 1)
+                line += " (and " + std::to_string(problems.size() - 1) + " more problems)";
+            engine::Log::Error(line + aside + "; restored from the backup");
+            file = std::move(candidate);
+            return;
+        }
+        againProblem = again.empty() ? "; the backup could not be put back"
+                                     : "; the backup is damaged too (" + again.front() + ")";
+    } else {
+        againProblem = "; no usable backup";
+    }
+    // Every problem once; the first says what became of the file.
+    for (std::size_t i = 0; i < problems.size(); ++i)
+        engine::Log::Error(i > 0 ? problems[i]
+                                 : problems[i] + aside + againProblem +
+                                       "; going on with what could be read, the backup is kept");
+    file->MarkLogged(problems);
+    file->SetDegraded();
+}
+
+std::vector<std::string> KvsOperation::Checked(const engine::KvsFile& file,
+                                               const LoadCheck& check) {
+    file.ForgetDamage();
+    file.SetQuiet(true);
+    check(file);
+    file.SetQuiet(false);
+    std::vector<std::string> problems = file.Damage();
+    file.ForgetDamage();
+    return problems;
+}
+
 bool KvsOperation::Save(const std::unique_ptr<engine::KvsFile>& file, const std::string& path) {
     if (!file) {
         engine::Log::Error(path + ": save before the file was opened");
@@ -70,9 +118,30 @@ bool KvsOperation::Save(const std::unique_ptr<engine::KvsFile>& file, const std:
         engine::Log::Error(path + ": save of a file opened as " + file->Path());
         return false;
     }
-    // A failed flush must not reach the backup: it is what the next start falls back on.
+    // A failed flush must not reach the backup: it is what the next start falls back on. Nor
+    // may a file loaded damaged: the backup may hold what the player had.
     if (!file->Flush()) return false;
+    if (file->Degraded()) return true;
     return engine::KvsStore::CreateBackup(path);
+}
+
+KvsOperation::SlotSave::SlotSave() {
+    if (engine::KvsStore::FolderSaveActive()) return;
+    const std::string& key = CurrentSaveKey;
+    if (key.empty() || key == "." || key == ".." ||
+        key.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
+        return;
+    owner_ = engine::KvsStore::BeginFolderSave(KvsSavePostion());
+}
+
+KvsOperation::SlotSave::~SlotSave() {
+    if (owner_) engine::KvsStore::AbortFolderSave();
+}
+
+bool KvsOperation::SlotSave::Commit() {
+    if (!owner_) return true;
+    owner_ = false;
+    return engine::KvsStore::CommitFolderSave();
 }
 
 std::string KvsOperation::NewSaveKey() {

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Kvs.h"
 
@@ -17,7 +19,7 @@ enum class KvsFileEnum : int {
 };
 
 class KvsOperation {
-  public:
+public:
     static inline const std::string rootSaveStr = "rootSave";
     // The slot of the game being played; empty until a game is started or loaded.
     static inline std::string CurrentSaveKey;
@@ -86,10 +88,35 @@ class KvsOperation {
     // Opens `file` on `path` unless it is open already; a missing file is first restored from
     // its backup. Owners call this once, before their first read.
     static void InitCacheFile(std::unique_ptr<engine::KvsFile>& file, const std::string& path);
+    // Reads every value the owner will use, reporting damage through the file (typed reads do
+    // so by themselves; KvsFile::NoteDamage for anything else). It must change nothing else.
+    using LoadCheck = std::function<void(const engine::KvsFile&)>;
+    // The same, then `check` runs on the content. A file it finds damaged does not stand: it is
+    // kept aside as "<file>.broken", restored from its backup, and one line is logged. When the
+    // backup is no better, the game goes on with what could be read and the file is degraded:
+    // its saves never refresh the backup.
+    static void InitCacheFile(std::unique_ptr<engine::KvsFile>& file, const std::string& path,
+                              const LoadCheck& check);
     // Writes the whole cached file, then refreshes its backup. False when the file could not be
-    // written; the backup is then left as it was.
+    // written; the backup is then left as it was, as it is after a degraded load.
     [[nodiscard]] static bool Save(const std::unique_ptr<engine::KvsFile>& file,
                                    const std::string& path);
+
+    // A whole-game save of the current slot: every file written while it is open reaches the slot
+    // together at Commit, or none does (a crash, a failed write, or leaving without Commit keeps
+    // the slot as its last complete save). A new slot is built aside and appears whole. Inside a
+    // running slot save, or with no slot chosen, it does nothing and Commit answers true.
+    class SlotSave {
+    public:
+        SlotSave();
+        ~SlotSave();
+        SlotSave(const SlotSave&) = delete;
+        SlotSave& operator=(const SlotSave&) = delete;
+        [[nodiscard]] bool Commit();
+
+    private:
+        bool owner_ = false;
+    };
 
     // A fresh slot key: the decimal file time (100 ns units since 1601-01-01 UTC) of now, moved
     // on past any slot folder that already has that name.
@@ -100,7 +127,9 @@ class KvsOperation {
     static bool IsValidSlotKey(std::string_view key);
     static bool SetCurrentSaveKeyFromClient(std::string_view key);
 
-  private:
+private:
+    // The damage `check` finds in `file`, read quietly.
+    static std::vector<std::string> Checked(const engine::KvsFile& file, const LoadCheck& check);
     static std::string InSlot(std::string_view name) {
         return KvsSavePostion() + std::string(name);
     }

@@ -12,6 +12,11 @@ engine::Event<>& BehaviorHooks::EventAfterBehavior() {
     return provided ? *provided : standIn;
 }
 
+engine::Event<>& BehaviorHooks::Confirmed() {
+    static engine::Event<> confirmed;
+    return confirmed;
+}
+
 void BehaviorHooks::Provide(engine::Event<>* hook) {
     provided = hook;
 }

@@ -11,6 +11,9 @@ struct BehaviorHooks {
     static engine::Event<>& EventAfterBehavior();
     // Makes EventAfterBehavior() the given event (null returns to the stand-in).
     static void Provide(engine::Event<>* hook);
+    // Raised after every confirmed behaviour and never emptied, for what lasts longer than one
+    // opening of the panel (the first-run hint).
+    static engine::Event<>& Confirmed();
 };
 
 }  // namespace lifesim

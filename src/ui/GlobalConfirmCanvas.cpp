@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Scenes.h"
 #include "engine/Tween.h"
 #include "ui/OneTimeClickBtn.h"
 #include "ui/UiKit.h"
@@ -23,7 +24,7 @@ void GlobalConfirmCanvas::OnDestroy() {
     if (ins == this) ins = nullptr;
     cancelClick_.Reset();
     confirmClick_.Reset();
-    escape_.Reset();
+    sceneLeave_.Reset();
 }
 
 void GlobalConfirmCanvas::SetUp(engine::GameObject& panel, engine::Text& content,
@@ -34,19 +35,10 @@ void GlobalConfirmCanvas::SetUp(engine::GameObject& panel, engine::Text& content
     confirmBtnT = &confirm;
     cancelClick_ = cancel.onClick.Add([this] { Close(); });
     confirmClick_ = confirm.onClick.Add([this] { Confirm(); });
-    escape_ = engine().KeyPressed().Add([this](const std::string& key) {
-        engine::GameObject* d = dialog.Get();
-        if (key != "Escape" || !d || !IsOpen() || UIStopPlayer::TopPanel() != d) return;
-        // Closed late in the frame, after the key's other listeners ran: the panel under the
-        // dialog must still see the dialog on top, or one key press would close both.
-        escapePending_ = true;
+    if (auto* stop = panel.GetComponent<UIStopPlayer>()) stop->close = [this] { Close(); };
+    sceneLeave_ = engine().scenes().SceneUnloading().Add([this](const std::string&) {
+        if (IsOpen()) Close();
     });
-}
-
-void GlobalConfirmCanvas::LateUpdate(float) {
-    if (!escapePending_) return;
-    escapePending_ = false;
-    Close();
 }
 
 void GlobalConfirmCanvas::Open(std::function<void()> action, std::string_view str,
@@ -55,7 +47,6 @@ void GlobalConfirmCanvas::Open(std::function<void()> action, std::string_view st
     if (cancelBtnT) cancelBtnT->SetText(std::string(CancelPrefix) + std::string(str));
     if (confirmBtnT) confirmBtnT->SetText(std::string(ConfirmPrefix) + std::string(str));
     thisEvent = std::move(action);
-    escapePending_ = false;  // an Esc meant for an earlier question
     if (engine::GameObject* d = dialog.Get()) {
         d->SetActive(true);
         if (auto* w = d->GetComponent<engine::Widget>()) {
@@ -142,6 +133,12 @@ void Forget(UIStopPlayer* p) {
     auto& panels = OpenPanels();
     if (auto it = std::find(panels.begin(), panels.end(), p); it != panels.end()) panels.erase(it);
 }
+// Each shown panel is drawn one layer above the one shown before it.
+void Restack() {
+    int layer = 0;
+    for (UIStopPlayer* p : OpenPanels())
+        if (auto* w = p->gameObject().GetComponent<engine::Widget>()) w->SetLayer(++layer);
+}
 }  // namespace
 
 UIStopPlayer::~UIStopPlayer() {
@@ -156,18 +153,44 @@ bool UIStopPlayer::AvatarExists() const {
 void UIStopPlayer::OnEnable() {
     ++stopCount;
     OpenPanels().push_back(this);
+    Restack();
     if (AvatarExists() && stopCount > 0) engine().InputNow().joystickEnabled = false;
 }
 
 void UIStopPlayer::OnDisable() {
     --stopCount;
     Forget(this);
+    if (auto* w = gameObject().GetComponent<engine::Widget>()) w->SetLayer(0);
+    Restack();
     if (AvatarExists() && stopCount <= 0) engine().InputNow().joystickEnabled = true;
 }
 
 engine::GameObject* UIStopPlayer::TopPanel() {
     auto& panels = OpenPanels();
     return panels.empty() ? nullptr : &panels.back()->gameObject();
+}
+
+bool UIStopPlayer::CloseTopPanel() {
+    auto& panels = OpenPanels();
+    if (panels.empty()) return false;
+    UIStopPlayer* top = panels.back();
+    if (top->close)
+        top->close();
+    else
+        top->gameObject().SetActive(false);
+    return true;
+}
+
+// ---- EscClosesTopPanel ----
+
+void EscClosesTopPanel::Awake() {
+    escape_ = engine().KeyPressed().Add([](const std::string& key) {
+        if (key == "Escape") UIStopPlayer::CloseTopPanel();
+    });
+}
+
+void EscClosesTopPanel::OnDestroy() {
+    escape_.Reset();
 }
 
 }  // namespace lifesim

@@ -38,17 +38,16 @@ public:
     void Open(std::function<void()> action, std::string_view str, std::string_view content);
     // Closes the dialog and runs the stored action, once.
     void Confirm();
-    // Closes the dialog without running anything (so does Esc while the dialog is on top).
+    // Closes the dialog without running anything (so does Esc while the dialog is on top, and
+    // leaving the scene: a pending action never runs against the next one).
     void Close();
     bool IsOpen() const;
 
     void Awake() override;
-    void LateUpdate(float dt) override;
     void OnDestroy() override;
 
 private:
-    engine::Subscription cancelClick_, confirmClick_, escape_;
-    bool escapePending_ = false;
+    engine::Subscription cancelClick_, confirmClick_, sceneLeave_;
 };
 
 // On a button: asks through the confirmation dialog before running `thisEvent`.
@@ -74,10 +73,16 @@ private:
 };
 
 // On a panel that freezes the avatar while it is shown; the counter is shared by all of them so
-// that nested panels keep the avatar frozen until the last one closes.
+// that nested panels keep the avatar frozen until the last one closes. The shown panels also
+// form the screen's stack: the one shown last is drawn on top and is the one Esc closes.
 class UIStopPlayer : public engine::Component {
 public:
     inline static int stopCount = 0;
+    // Pop-up messages stay above every panel, however many are open.
+    static constexpr int MessagesLayer = 10000;
+
+    // How Esc closes this panel; hiding it when unset.
+    std::function<void()> close;
 
     ~UIStopPlayer() override;
     void OnEnable() override;
@@ -85,9 +90,21 @@ public:
 
     // The most recently shown stop panel that is still shown (the top panel), or null.
     static engine::GameObject* TopPanel();
+    // Closes the top panel only; false when no panel is shown.
+    static bool CloseTopPanel();
 
 private:
     bool AvatarExists() const;
+};
+
+// On the kit's canvas: Esc closes the top-most panel, and only that one.
+class EscClosesTopPanel : public engine::Component {
+public:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    engine::Subscription escape_;
 };
 
 }  // namespace lifesim

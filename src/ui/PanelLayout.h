@@ -1,12 +1,41 @@
-// Grid sizing for panels. The client lays widgets out, so these keep the layout numbers as
-// fields and compute the sizes from them; MyScrollView also tells the client its column count.
+// Panel layouts. The client lays widgets out, so these give the structure and the hints: the
+// landscape sheet every action panel is built on, and grid sizing that keeps the layout numbers as
+// fields and computes the sizes from them (MyScrollView also tells the client its column count).
 #pragma once
 
 #include <glm/glm.hpp>
+#include <string_view>
 
 #include "engine/Object.h"
 
 namespace lifesim {
+
+// The landscape layout of a panel with actions, from a phone held sideways to a desktop window:
+// a header (title, close), a body with the panel's rows in a compact grid beside its controls
+// (sliders, choices, the step's result), and a footer whose buttons are always on screen. Only the
+// rows may scroll, in their own column: nothing scrolls under a slider, and the footer never
+// leaves the screen.
+struct SheetLayout {
+    static constexpr std::string_view Header = "Header";
+    static constexpr std::string_view Body = "Body";
+    static constexpr std::string_view Rows = "Rows";
+    static constexpr std::string_view Controls = "Controls";
+    static constexpr std::string_view Buttons = "Buttons";
+
+    engine::GameObject* root = nullptr;
+    engine::GameObject* header = nullptr;
+    engine::GameObject* rows = nullptr;
+    engine::GameObject* controls = nullptr;
+    engine::GameObject* buttons = nullptr;
+
+    // Makes `root` a centred sheet card (plus `cls`, for a panel's own look) and builds its four
+    // parts as children, in drawing order.
+    static SheetLayout Build(engine::GameObject& root, std::string_view cls = {});
+    // Adds a titled group of compact rows to the rows column: the title beside a grid with
+    // `columns` cells per line. Returns the grid; the title is "<name>Title" beside it.
+    static engine::GameObject& AddRowGroup(engine::GameObject& rows, std::string_view name,
+                                           std::string_view title, int columns);
+};
 
 struct Padding {
     float left = 0, right = 0, top = 0, bottom = 0;

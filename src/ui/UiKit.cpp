@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/Log.h"
+#include "engine/Physics.h"
 #include "engine/Ui.h"
 #include "ui/GlobalConfirmCanvas.h"
 #include "ui/MyToggle.h"
@@ -120,8 +121,9 @@ GameObject& CreateUiKit(engine::Engine& e) {
     GameObject& root = e.Create(std::string(UiKitIds::Canvas));
     e.DontDestroyOnLoad(root);
     root.AddComponent<engine::Canvas>();
+    root.AddComponent<EscClosesTopPanel>();
 
-    // The dialog comes first so that messages are drawn above it.
+    // The dialog comes first; messages are drawn above it and above every other panel.
     GameObject& dialog = root.CreateChild("Confirm");
     dialog.SetActive(false);
     auto& card = dialog.AddComponent<engine::Panel>();
@@ -140,6 +142,7 @@ GameObject& CreateUiKit(engine::Engine& e) {
     auto& stack = messages.AddComponent<engine::Panel>();
     stack.SetAnchor("top");
     stack.SetLayout("column");
+    stack.SetLayer(UIStopPlayer::MessagesLayer);
     auto box = [&](const char* name) -> GameObject& {
         GameObject& b = messages.CreateChild(name);
         b.AddComponent<engine::Panel>().SetLayout("column");
@@ -213,7 +216,9 @@ std::vector<std::string> OptPaths(JsonReader& r, const char* key) {
 
 void RegisterUiComponents(engine::ComponentRegistry& reg) {
     reg.Register("WarningCanvasController", [](GameObject& obj, JsonReader& r) {
-        NeedWidget<engine::Button>(obj, r, "button");
+        // On a button, or on a world object the player taps (it needs a collider to be hit).
+        if (!obj.GetComponent<engine::Button>() && !obj.GetComponent<engine::Collider>())
+            r.Fail("type", "belongs on a button or on an object with a collider");
         std::string str, style = "warn";
         r.Opt("str", str);
         r.Opt("style", style);

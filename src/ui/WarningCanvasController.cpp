@@ -8,19 +8,26 @@ namespace lifesim {
 void WarningCanvasController::Awake() {
     auto* button = gameObject().GetComponent<engine::Button>();
     if (!button) return;
-    click_ = button->onClick.Add([this] {
-        switch (style) {
-            case MessageStyle::Warn:
-                Warn();
-                break;
-            case MessageStyle::Info:
-                Info();
-                break;
-            case MessageStyle::Tip:
-                Tip();
-                break;
-        }
-    });
+    click_ = button->onClick.Add([this] { Show(); });
+}
+
+void WarningCanvasController::OnPointerClick() {
+    // A button hears its own click; this is a tap on a world object.
+    if (!gameObject().GetComponent<engine::Button>()) Show();
+}
+
+void WarningCanvasController::Show() const {
+    switch (style) {
+        case MessageStyle::Warn:
+            Warn();
+            break;
+        case MessageStyle::Info:
+            Info();
+            break;
+        case MessageStyle::Tip:
+            Tip();
+            break;
+    }
 }
 
 }  // namespace lifesim

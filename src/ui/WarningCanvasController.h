@@ -1,4 +1,5 @@
-// A button that only shows a fixed text as a pop-up message in one of the three styles.
+// A button that only shows a fixed text as a pop-up message in one of the three styles; on a
+// world object, a tap on the object shows it (a labelled thing that has nothing to do yet).
 #pragma once
 
 #include <string>
@@ -19,8 +20,11 @@ public:
     void Info() const { WarningController::Info(str); }
     void Tip() const { WarningController::Tip(str); }
     void SetStr(std::string s) { str = std::move(s); }
+    // Shows `str` in `style`.
+    void Show() const;
 
     void Awake() override;
+    void OnPointerClick() override;
 
 private:
     engine::Subscription click_;

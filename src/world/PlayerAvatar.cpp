@@ -20,12 +20,27 @@ FollowCamera* FindCamera(engine::Engine& e) {
 }
 }  // namespace
 
-void FollowCamera::OnEnable() { snapped_ = false; }
+void FollowCamera::OnEnable() {
+    snapped_ = false;
+}
 
-void FollowCamera::Snap() { snapped_ = false; }
+void FollowCamera::Snap() {
+    snapped_ = false;
+}
+
+void FollowCamera::SetDefaultView(float yawDeg, float pitchDeg) {
+    defaultYaw_ = yawDeg;
+    defaultPitch_ = pitchDeg;
+}
 
 void FollowCamera::LateUpdate(float dt) {
     engine::Engine& e = engine();
+    // The angle a player turned to stays with the game, but a page that connects afresh starts
+    // from the scene's view: a kept angle may have a wall between the camera and the avatar.
+    if (e.InputNow().viewReset) {
+        yaw = defaultYaw_;
+        pitch = defaultPitch_;
+    }
     glm::vec2 look = e.InputNow().look;
     yaw += look.x * sensitivity;
     pitch = std::clamp(pitch + look.y * sensitivity, 5.0f, 70.0f);
@@ -93,6 +108,7 @@ void PlayerMove::Teleport(const glm::vec3& pos, float yawDeg) {
     gameObject().SetLocalRotation(glm::vec3(0.0f, yawDeg, 0.0f));
     if (auto* cam = gameObject().GetComponent<FollowCamera>()) {
         cam->yaw = yawDeg;
+        cam->SetDefaultView(yawDeg, cam->pitch);
         cam->Snap();
     }
 }
@@ -111,6 +127,7 @@ void RegisterWorldComponents(engine::ComponentRegistry& registry) {
         r.Opt("pitch", c.pitch);
         r.Opt("sensitivity", c.sensitivity);
         r.Opt("fov", c.fov);
+        c.SetDefaultView(c.yaw, c.pitch);
     });
 }
 

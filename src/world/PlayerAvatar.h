@@ -10,9 +10,9 @@ namespace lifesim {
 class FollowCamera : public engine::Component {
 public:
     float distance = 6.0f;
-    float height = 1.4f;  // the point looked at, above the avatar's feet
-    float yaw = 0.0f;     // degrees; 0 looks along +Z
-    float pitch = 22.0f;  // degrees above the horizon
+    float height = 1.4f;        // the point looked at, above the avatar's feet
+    float yaw = 0.0f;           // degrees; 0 looks along +Z
+    float pitch = 22.0f;        // degrees above the horizon
     float sensitivity = 0.25f;  // degrees per dragged pixel
     float fov = 55.0f;
 
@@ -20,8 +20,12 @@ public:
     void LateUpdate(float dt) override;
     // Snaps the camera behind the avatar (after a scene change).
     void Snap();
+    // The view a newly connected page starts from: the scene's (or the entrance's) own angle.
+    void SetDefaultView(float yawDeg, float pitchDeg);
 
 private:
+    float defaultYaw_ = 0.0f;
+    float defaultPitch_ = 22.0f;
     glm::vec3 smoothLook_{0.0f};
     bool snapped_ = false;
 };

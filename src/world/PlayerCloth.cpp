@@ -143,18 +143,29 @@ const PlayerClothSO* PlayerCloth::Catalogue() {
 
 // ---- the appearance record ----
 
+namespace {
+// The stored appearance record; one that cannot be read is damage to the file.
+std::optional<ClothSave> ReadClothSave(const engine::KvsFile& file) {
+    const char* clothSaveKey = PlayerCloth::clothSaveKey;
+    const engine::Json* v = file.Find(clothSaveKey);
+    if (!v) return std::nullopt;
+    try {
+        return v->get<ClothSave>();
+    } catch (const std::exception& e) {
+        file.NoteDamage(clothSaveKey, std::string("not an appearance record (") + e.what() +
+                                          "); the boy's start is used");
+        return std::nullopt;
+    }
+}
+}  // namespace
+
 void PlayerCloth::LoadClothSave(const engine::KvsFile& file) {
     clothSave.reset();
     const engine::Json* v = file.Find(clothSaveKey);
     if (!v) return;
-    ClothSave s;
-    try {
-        s = v->get<ClothSave>();
-    } catch (const std::exception& e) {
-        engine::Log::Error(file.Path() + ": " + clothSaveKey + ": not an appearance record (" +
-                           e.what() + "); the boy's start is used");
-        return;
-    }
+    auto read = ReadClothSave(file);
+    if (!read) return;
+    ClothSave s = std::move(*read);
     // Unknown colours fall back to the gender's starting ones; the gender is kept.
     if (const PlayerClothSO* so = Catalogue()) {
         const auto& ini = so->Initial(s.gender);
@@ -180,7 +191,8 @@ void PlayerCloth::SaveClothSave(engine::KvsFile& file) {
 }
 
 void PlayerCloth::LoadClothSaveFromSlot() {
-    KvsOperation::InitCacheFile(g_playerFile, KvsOperation::KvsPlayerFile());
+    KvsOperation::InitCacheFile(g_playerFile, KvsOperation::KvsPlayerFile(),
+                                [](const engine::KvsFile& f) { (void)ReadClothSave(f); });
     LoadClothSave(*g_playerFile);
 }
 

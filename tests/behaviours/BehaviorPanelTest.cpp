@@ -2,6 +2,7 @@
 // time window, the first failing condition, the sleepiness rule, confirming in its fixed order,
 // and the one-opening hooks that every close empties.
 #include "BehaviourTestSupport.h"
+#include "core/GameServices.h"
 #include "core/PropertyInfoPanel.h"
 #include "ui/BehaviorHooks.h"
 
@@ -155,8 +156,14 @@ TEST_F(PanelTest, RowsConditionsExtrasAndTheInfoCard) {
     Click(clean.id);
     auto* info = Panel().propertyInfoPanel;
     ASSERT_TRUE(info->IsOpen());
+    // The card tells what the property is, not the amount the row already shows.
     EXPECT_EQ(info->title->Text(), "干净");
-    EXPECT_EQ(info->body->Text(), clean.text + "\n<color=#D46347>（100）</color>");
+    EXPECT_EQ(info->body->Text(), P("Clean").Record().intro);
+    EXPECT_FALSE(P("Clean").Record().intro.empty());
+    info->Close();
+    Click(extras[0].id);
+    EXPECT_EQ(info->title->Text(), "赚到") << "an extra line has no record: its amount is told";
+    EXPECT_EQ(info->body->Text(), "+20");
     Panel().Close();
     Frames(20);
 
@@ -197,6 +204,87 @@ TEST_F(PanelTest, TheDurationBarPicksTheStep) {
     EXPECT_EQ(Panel().scrollbar->Value(), 0);
 }
 
+TEST_F(PanelTest, TheOpenPanelFollowsTheClock) {
+    auto rec = MakeRecord(R"({"ID": "r", "behName": "r", "time": [2], "ifHourUnit": true,
+        "allP": [{"property": "Mood", "values": [1]}],
+        "allC": [{"property": "Action", "symbol": "greaterEqual", "values": [90]}]})");
+    SetVal("Action", 95);
+    Open(rec.get());
+    EXPECT_EQ(Panel().TimeText->Text(), "时长：2时（10:00）");
+    EXPECT_EQ(Panel().Rows(Panel().ConditionContent)[0].colorClass, "good");
+    // An advance made elsewhere (an action's, a trip's) moves the end time.
+    Clock().SetTime(17);
+    Frames(1);
+    EXPECT_EQ(Panel().TimeText->Text(), "时长：2时（10:17）");
+    // A natural minute shows the values the character has by then.
+    SetVal("Action", 80);
+    Frames(60);
+    EXPECT_EQ(Panel().TimeText->Text(), "时长：2时（10:18）");
+    EXPECT_EQ(Panel().Rows(Panel().ConditionContent)[0].colorClass, "bad");
+    SetVal("Action", 95);
+    Frames(60);
+    ASSERT_EQ(Panel().TimeText->Text(), "时长：2时（10:19）");
+    ASSERT_TRUE(ConfirmByTap());
+    EXPECT_EQ(lifesim::GameTime::CalculateTimeReturnHourMinute(lifesim::GameTime::AllMinute),
+              "10:19");
+}
+
+TEST_F(PanelTest, ThePreviewCountsTheBuffsThatTickDuringTheAction) {
+    // Going to bed exhausted and very sleepy for 8 hours: both caution buffs tick every hour of
+    // the night before the sleep's own amounts apply.
+    SetVal("Action", 10);
+    SetVal("Sleep", 30);
+    ASSERT_TRUE(P("Action").ifInCautionStatus);
+    ASSERT_TRUE(P("Sleep").ifInCautionStatus);
+    const int mood = Val("Mood");
+    Open(Rec("beh_sleep"));
+    Slide(Panel().scrollbar->Id(), 3);
+    ASSERT_EQ(Panel().TimeText->Text(), "时长：8时（16:00）");
+    std::vector<std::pair<std::string, int>> previewed;
+    for (auto* box : {Panel().PropertyContent, Panel().IllContent})
+        for (const auto& r : Panel().Rows(box)) previewed.emplace_back(r.name, r.result);
+    ASSERT_FALSE(previewed.empty());
+    EXPECT_LT(RowOf("心情").result, mood + 6);  // the night's ticks are in the preview
+    ASSERT_TRUE(ConfirmByTap());
+    for (const auto& [name, result] : previewed) {
+        SCOPED_TRACE(name);
+        int now = 0;
+        for (const auto& p : lifesim::PropertyController::Property->AllProperty)
+            if (p->Record().dataName == name) now = p->finalValue;
+        EXPECT_EQ(now, result);
+    }
+}
+
+TEST_F(PanelTest, EveryOpeningStartsFromItsOwnHooks) {
+    auto first = MakeRecord(R"({"ID": "a", "behName": "a", "time": [10],
+        "allP": [{"property": "Mood", "values": [1]}]})");
+    auto second = MakeRecord(R"({"ID": "b", "behName": "b", "time": [10],
+        "allP": [{"property": "Mood", "values": [2]}]})");
+    std::vector<std::string> heard;
+    lifesim::GameServices::Current().playAnim = [&](const std::string& a) {
+        heard.push_back("anim " + a);
+    };
+    Behavior::OtherBehavior.AddForever([&](int) { heard.push_back("first other"); });
+    Behavior::EventAfterBehavior.AddForever([&] { heard.push_back("first after"); });
+    lifesim::BehaviorOtherAction action;
+    action.Listeners().AddForever([&](int) { heard.push_back("first action"); });
+    std::vector<lifesim::BehaviorExtraProperty> extra = {{"赚到", {20}}};
+    Panel().MyAnim = "stretch";
+    Panel().RenewBehaviorDataAndUI(first.get(), true, action, &extra);
+    Frames(1);
+    ASSERT_EQ(Panel().Rows(Panel().extraContent).size(), 1u);
+
+    // A second opener, while the first is still shown, with hooks of its own.
+    Behavior::OtherBehavior.AddForever([&](int) { heard.push_back("second other"); });
+    Open(second.get());
+    EXPECT_FALSE(Panel().hasOtherAction);
+    EXPECT_TRUE(Panel().allExtraProperty.empty());
+    EXPECT_TRUE(Panel().Rows(Panel().extraContent).empty());
+    ASSERT_TRUE(ConfirmByTap());
+    EXPECT_EQ(heard, std::vector<std::string>{"second other"});
+    lifesim::GameServices::Current().playAnim = nullptr;
+}
+
 TEST_F(PanelTest, TheTimeWindow) {
     struct Case {
         int start, end, hour, minute, duration;
@@ -209,11 +297,14 @@ TEST_F(PanelTest, TheTimeWindow) {
         {8, 22, 21, 0, 60, false, false},   // a whole hour on ends at 22
         {8, 22, 7, 59, 10, false, false},   // not open yet
         {8, 22, 8, 0, 6, true, true},
-        {22, 6, 23, 0, 2, true, true},   // end hour 25 is not below 6 nor below 22
-        {22, 6, 1, 0, 6, true, false},   // end hour 7: not below 6, below 22
-        {22, 6, 1, 0, 4, true, true},    // end hour 5 is below 6
-        {22, 6, 12, 0, 1, true, false},  // midday is outside a night window
-        {0, 0, 3, 0, 10, true, true},    // equal hours: no restriction
+        {22, 6, 23, 0, 2, true, true},    // end hour 25 is not below 6 nor below 22
+        {22, 6, 1, 0, 6, true, false},    // end hour 7: not below 6, below 22
+        {22, 6, 1, 0, 4, true, true},     // end hour 5 is below 6
+        {22, 6, 5, 30, 30, false, true},  // ends exactly at 6:00: counts as hour 5
+        {22, 6, 5, 0, 60, false, false},  // a whole hour on from 5:00 ends in hour 6
+        {22, 6, 2, 0, 4, true, false},    // 4 hours from 2:00 end at 6:00, hour 6
+        {22, 6, 12, 0, 1, true, false},   // midday is outside a night window
+        {0, 0, 3, 0, 10, true, true},     // equal hours: no restriction
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << "-" << c.end << " at " << c.hour << ":"
@@ -290,7 +381,7 @@ TEST_F(PanelTest, ConfirmingRunsItsStepsInOrderAndEveryCloseEmptiesTheHooks) {
         "incidents": [{"Incident": "inc_sofa_coin", "rate": 1}]})");
     std::vector<std::string> order;
     auto dialogOpen = [] { return lifesim::BehaviourDialog::ins->IsOpen(); };
-    Behavior::PlayAnim = [&](const std::string& a) {
+    lifesim::GameServices::Current().playAnim = [&](const std::string& a) {
         order.push_back("anim " + a + (dialogOpen() ? " +dialog" : ""));
     };
     Behavior::OtherBehavior.AddForever(
@@ -315,7 +406,7 @@ TEST_F(PanelTest, ConfirmingRunsItsStepsInOrderAndEveryCloseEmptiesTheHooks) {
     EXPECT_EQ(Panel().scrollValue, 0);
     EXPECT_FALSE(Panel().hasOtherAction);
     EXPECT_FALSE(Panel().confirmBtn->Interactable());
-    Behavior::PlayAnim = nullptr;
+    lifesim::GameServices::Current().playAnim = nullptr;
 
     // The incident's dialogue plays and applies its own record.
     const int money = Val("Money");

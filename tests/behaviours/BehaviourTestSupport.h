@@ -1,8 +1,8 @@
-// Fixture for the behaviours: a fresh game on a temporary save root with a fixed seed, the real
-// authored data, the interface kit, the game's controllers and the behaviour canvas, optionally in
-// the alley room. Helpers stand the avatar by an object, tap its tip, move the duration bar and
-// confirm through the input queue as a player would. An error line the test did not announce
-// fails it.
+// Fixture for the behaviours: the shared game fixture (a game booted through lifesim::Game on a
+// temporary save root with a fixed seed and the real authored data, with the behaviour canvas),
+// optionally in the alley room. Helpers stand the avatar by an object, tap its tip, move the
+// duration bar and confirm through the input queue as a player would. An error line the test did
+// not announce fails it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@
 #include "behaviours/BehaviourConsole.h"
 #include "behaviours/BehaviourDialog.h"
 #include "behaviours/BehaviourUi.h"
-#include "core/GameControllers.h"
 #include "core/GameTime.h"
 #include "core/GlobalData.h"
 #include "core/PropertyController.h"
@@ -36,45 +35,18 @@
 
 namespace behtest {
 
+using gametest::EnsureRealData;
 using gametest::Joined;
 using gametest::kDataDir;
 using gametest::TempDir;
+inline void EnsureData() {
+    EnsureRealData();
+}
 inline constexpr const char* kSlot = "133700000000000077";
 
-inline void EnsureData() {
-    gametest::EnsureRealData();
-}
-
-class BehaviourTest : public ::testing::Test {
+class BehaviourTest : public gametest::GameFixture {
 protected:
-    // Scene to load, or empty to stay without one.
-    std::string scene_;
-
-    void SetUp() override {
-        EnsureData();
-        ASSERT_FALSE(root_.path.empty());
-        engine_ = gametest::StartSession(root_, log_);
-        engine_->scenes().SetContentDir(kDataDir);
-        lifesim::RegisterWorldComponents(engine_->scenes().Registry());
-        lifesim::RegisterBehaviourComponents(engine_->scenes().Registry());
-        lifesim::RegisterItemComponents(engine_->scenes().Registry());  // the avatar's clothes
-        lifesim::CreateUiKit(*engine_);
-        lifesim::KvsOperation::CurrentSaveKey = kSlot;
-        ASSERT_TRUE(lifesim::CreateGameControllers(*engine_));
-        lifesim::CreateBehaviourUi(*engine_);
-        lifesim::RegisterBehaviourConsole(console_, *engine_);
-        if (!scene_.empty()) {
-            ASSERT_TRUE(engine_->scenes().Load(scene_));
-            Frames(2);
-        }
-    }
-
-    void TearDown() override {
-        lifesim::DestroyBehaviourUi(*engine_);
-        gametest::EndSession(engine_, log_);
-    }
-
-    void ExpectErrorLine(std::string part) { log_.Expect(std::move(part)); }
+    BehaviourTest() : GameFixture(kSlot) {}
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine_->Step(1.0f / 60.0f);
@@ -139,17 +111,11 @@ protected:
         Click(id);
         Frames(1);
     }
-    std::vector<std::string> Warnings() const { return gametest::WarningTexts(); }
     engine::Json Console(const std::string& line) {
-        auto r = console_.Run(line);
+        auto r = game_->Console().Run(line);
         EXPECT_TRUE(r.error.empty()) << line << ": " << r.error;
         return r.answer.value_or(engine::Json());
     }
-
-    TempDir root_;
-    std::unique_ptr<engine::Engine> engine_;
-    engine::ConsoleCommands console_;
-    gametest::ErrorLog log_;
 };
 
 // The same fixture in the alley room.

@@ -1,10 +1,15 @@
 // World entry points: proximity tips counted per collider, objects bound to hours, weather and
 // chance, minimap markers, the computer's software by machine type, the café seat's charges,
 // learning videos and the home's cleaning entry.
+#include <array>
+#include <tuple>
+
 #include "BehaviourTestSupport.h"
 #include "behaviours/BehaviorGo.h"
 #include "behaviours/Computer.h"
+#include "core/GameServices.h"
 #include "engine/Physics.h"
+#include "items/GamePropsController.h"
 
 namespace behtest {
 namespace {
@@ -108,7 +113,7 @@ TEST_F(EntryTest, AnEntryWithoutARecordDoesNothing) {
 
 TEST_F(EntryTest, ObjectsFollowTheirHoursAndTheRain) {
     bool rain = false;
-    GOShowController::IsRainToday = [&] { return rain; };
+    lifesim::GameServices::Current().isRainToday = [&] { return rain; };
     auto make = [&](const char* name, bool inRain) -> engine::GameObject& {
         auto& o = engine_->Create(name);
         auto& g = o.AddComponent<GOShowByTime>();
@@ -137,7 +142,7 @@ TEST_F(EntryTest, ObjectsFollowTheirHoursAndTheRain) {
         EXPECT_EQ(dry.ActiveSelf(), c.dryShown);
         EXPECT_EQ(any.ActiveSelf(), c.anyShown);
     }
-    GOShowController::IsRainToday = nullptr;
+    lifesim::GameServices::Current().isRainToday = nullptr;
 }
 
 TEST_F(EntryTest, ChancePresence) {
@@ -272,11 +277,75 @@ TEST_F(EntryTest, ALongAdvanceAtTheCafeChargesEveryWholeQuarter) {
     EXPECT_FALSE(bar.Visiting());
     EXPECT_FALSE(engine_->FindWidget("BehaviourCanvas/NetBar")->gameObject().ActiveSelf());
 
-    // With no money at all the seat refuses before anything opens.
+    // With no money at all the seat refuses before anything opens; exactly 1 is enough.
     SetVal("Money", 0);
     bar.OpenComputer();
     EXPECT_FALSE(Computer::ins->IsOpen());
     EXPECT_EQ(Warnings().back(), "需要金钱：1\n当前值：0");
+    const auto warnings = Warnings().size();
+    SetVal("Money", 1);
+    bar.OpenComputer();
+    EXPECT_TRUE(Computer::ins->IsOpen());
+    EXPECT_TRUE(bar.Visiting());
+    EXPECT_EQ(Val("Money"), 0);
+    EXPECT_EQ(Warnings().size(), warnings);
+}
+
+TEST_F(EntryTest, AnActionAtTheCafeAsksForItsChargeBeforeAnythingHappens) {
+    auto& seat = engine_->Create("Seat");
+    seat.AddComponent<ComputerBehavior>().Type = ComputerType::初级电脑;
+    auto& bar = seat.AddComponent<NetBarComputer>();
+    Frames(2);
+    // Sitting down with exactly the 1 it costs.
+    SetVal("Money", 1);
+    bar.OpenComputer();
+    ASSERT_TRUE(bar.Visiting());
+    EXPECT_EQ(Val("Money"), 0);
+
+    // A 20-minute video would cost a quarter hour the character cannot pay.
+    Click("BehaviourCanvas/Computer/Desktop/sw_videos");
+    auto* entry = engine_->FindWidget("BehaviourCanvas/Computer/Videos/List/Video0");
+    ASSERT_NE(entry, nullptr);
+    auto* video = entry->gameObject().GetComponent<BuildInVideo>();
+    Click(entry->Id());
+    Frames(1);
+    ASSERT_TRUE(Panel().Ready());
+    struct Snapshot {
+        std::vector<std::array<int, 6>> props;
+        std::vector<std::tuple<std::string, int, int>> items;
+        int minute;
+        bool operator==(const Snapshot&) const = default;
+    };
+    auto take = [] {
+        Snapshot s;
+        for (const auto& p : lifesim::PropertyController::Property->AllProperty)
+            s.props.push_back(
+                {p->finalValue, p->basicValue, p->extraValue, p->rate, p->addValueRate, p->maxVal});
+        for (const auto& it : lifesim::GamePropsController::allOwnedProps)
+            s.items.emplace_back(it->data->ID, it->Count(), it->saveData->qualityPeriodValue);
+        s.minute = lifesim::GameTime::AllMinute;
+        return s;
+    };
+    const Snapshot before = take();
+    const auto warnings = Warnings().size();
+    EXPECT_FALSE(ConfirmByTap());
+    ASSERT_EQ(Warnings().size(), warnings + 1);
+    EXPECT_EQ(Warnings().back(), "需要金钱≥1\n当前值：0");
+    EXPECT_TRUE(take() == before);
+    EXPECT_TRUE(Panel().IsOpen());
+    EXPECT_TRUE(bar.Visiting());
+    EXPECT_FALSE(video->ifWatched);
+    EXPECT_EQ(bar.costPriceThisTime, 1);
+
+    // With exactly the quarter's price it goes ahead and pays it on the way.
+    const int cook = Val("Cook");
+    SetVal("Money", 1);
+    ASSERT_TRUE(ConfirmByTap());
+    EXPECT_EQ(Val("Money"), 0);
+    EXPECT_EQ(Val("Cook"), cook + 4);
+    EXPECT_EQ(bar.costPriceThisTime, 2);
+    EXPECT_TRUE(bar.Visiting());
+    EXPECT_TRUE(video->ifWatched);
 }
 
 TEST_F(EntryTest, ALearningVideoTeachesOnce) {
@@ -318,6 +387,28 @@ TEST_F(EntryTest, ALearningVideoTeachesOnce) {
     Frames(1);
     EXPECT_FALSE(Panel().IsOpen());
     EXPECT_EQ(Val("Cook"), cook + 4);
+}
+
+TEST_F(EntryTest, OnlyTheVideoConfirmedIsWatched) {
+    auto& pc = Computer::Ensure(*engine_);
+    pc.Open(ComputerType::初级电脑);
+    Click("BehaviourCanvas/Computer/Desktop/sw_videos");
+    auto video = [&](int i) {
+        auto* w =
+            engine_->FindWidget("BehaviourCanvas/Computer/Videos/List/Video" + std::to_string(i));
+        return w ? w->gameObject().GetComponent<BuildInVideo>() : nullptr;
+    };
+    ASSERT_NE(video(0), nullptr);
+    ASSERT_NE(video(1), nullptr);
+    // The second is opened over the first, which is never confirmed.
+    video(0)->OpenBehavior();
+    Frames(1);
+    video(1)->OpenBehavior();
+    Frames(1);
+    ASSERT_EQ(Panel().data, video(1)->data);
+    ASSERT_TRUE(ConfirmByTap());
+    EXPECT_FALSE(video(0)->ifWatched);
+    EXPECT_TRUE(video(1)->ifWatched);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "behaviours/BehaviorGo.h"
 #include "behaviours/Computer.h"
 #include "behaviours/TV.h"
+#include "core/GameServices.h"
 #include "items/GamePropsController.h"
 
 namespace behtest {
@@ -72,6 +73,33 @@ TEST_F(HomeTest, EveryObjectOfTheRoomOffersItsAction) {
             BehaviourDialog::ins->StopAll();
         }
         Frames(20);
+    }
+}
+
+TEST_F(HomeTest, TipsLightOnlyWhereNoWallStandsBetween) {
+    // The toilet's area pokes out of the bathroom's doorway; just east of the partition's end the
+    // avatar's body still touches it, with the partition between the avatar and the toilet.
+    struct Case {
+        const char* where;
+        glm::vec3 feet;
+        bool lit;
+    };
+    const Case cases[] = {
+        {"behind the partition's end", {-0.97f, 0, 1.06f}, false},
+        {"in the doorway, facing the toilet", {-1.6f, 0, 0.95f}, true},
+        {"back behind the partition", {-0.97f, 0, 1.06f}, false},
+    };
+    engine::GameObject* avatar = engine_->FindByName("Player");
+    ASSERT_NE(avatar, nullptr);
+    auto& toilet = *engine_->FindByName("Toilet")->GetComponent<GOWithTip>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        avatar->SetWorldPosition(c.feet);
+        Frames(3);
+        // The body stands where it was put (nothing pushed it) and touches the toilet's area.
+        EXPECT_LT(glm::length(avatar->WorldPosition() - c.feet), 0.02f);
+        EXPECT_EQ(toilet.triggerCol, 1);
+        EXPECT_EQ(toilet.Usable(), c.lit);
     }
 }
 
@@ -152,8 +180,8 @@ TEST_F(HomeTest, FinanceAndHouseNewsTellTheTruthAtTheirRate) {
 
     OneStock stock;
     Houses houses;
-    TV::stockMarket = &stock;
-    TV::houseMarket = &houses;
+    lifesim::GameServices::Current().stockMarket = &stock;
+    lifesim::GameServices::Current().houseMarket = &houses;
     const std::string head = so.financeInitialNewsStr + "<color=#E0A030>梧桐电子</color>";
     struct Case {
         float rate;
@@ -188,8 +216,8 @@ TEST_F(HomeTest, FinanceAndHouseNewsTellTheTruthAtTheirRate) {
         ASSERT_EQ(news.rfind(so.HouseInitialNewsStr, 0), 0u) << news;
         EXPECT_TRUE(in(*c.list, news.substr(so.HouseInitialNewsStr.size()))) << news;
     }
-    TV::stockMarket = nullptr;
-    TV::houseMarket = nullptr;
+    lifesim::GameServices::Current().stockMarket = nullptr;
+    lifesim::GameServices::Current().houseMarket = nullptr;
 }
 
 TEST_F(HomeTest, TheBroomShowsTheRoomsGainAndCleansByTheChosenStep) {
@@ -204,20 +232,22 @@ TEST_F(HomeTest, TheBroomShowsTheRoomsGainAndCleansByTheChosenStep) {
     EXPECT_EQ(Panel().Rows(Panel().extraContent)[0].text, "+70");
 
     std::vector<int> cleaned;
-    RoomBehavior::CleanCurrentRoom = [&](int step) { cleaned.push_back(step); };
+    lifesim::GameServices::Current().cleanCurrentRoom = [&](int step) { cleaned.push_back(step); };
     Slide(Panel().scrollbar->Id(), 2);
     ASSERT_TRUE(ConfirmByTap());
     EXPECT_EQ(cleaned, std::vector<int>{2});
 
     // Once houses exist the line shows the current home's own gains.
-    RoomBehavior::CurrentRoomCleanValue = [] { return std::vector<int>{8, 16, 28, 40, 56}; };
+    lifesim::GameServices::Current().currentRoomCleanValue = [] {
+        return std::vector<int>{8, 16, 28, 40, 56};
+    };
     auto* rb = engine_->FindByName("Broom")->GetComponent<RoomBehavior>();
     rb->SetExtra();
     Frames(20);
     Tap("Broom");
     EXPECT_EQ(Panel().Rows(Panel().extraContent)[0].text, "+8");
-    RoomBehavior::CleanCurrentRoom = nullptr;
-    RoomBehavior::CurrentRoomCleanValue = nullptr;
+    lifesim::GameServices::Current().cleanCurrentRoom = nullptr;
+    lifesim::GameServices::Current().currentRoomCleanValue = nullptr;
 }
 
 TEST_F(HomeTest, ABathPackInTheBagMakesTheShowerRicherAndIsUsedUp) {
@@ -252,6 +282,19 @@ TEST_F(HomeTest, ABathPackInTheBagMakesTheShowerRicherAndIsUsedUp) {
     Tap("Shower");
     Click("BehaviourCanvas/Behavior/Buttons/Cancel");
     EXPECT_EQ(packs(), 1);
+
+    // A pack gone from the bag while the panel was open: confirming closes it, nothing applied.
+    Frames(20);
+    Tap("Shower");
+    ASSERT_EQ(Panel().data->ID, "beh_shower_bathpack");
+    for (const auto& p : GamePropsController::FindProps(pack->ID, "Bag")) p->SetCount(-p->Count());
+    const int clean = Val("Clean");
+    const int minute = lifesim::GameTime::AllMinute;
+    const auto warnings = Warnings().size();
+    EXPECT_TRUE(ConfirmByTap());  // closed
+    EXPECT_EQ(Val("Clean"), clean);
+    EXPECT_EQ(lifesim::GameTime::AllMinute, minute);
+    EXPECT_EQ(Warnings().size(), warnings);
 }
 
 TEST_F(HomeTest, ConsoleCommandsPlayTheRoom) {
@@ -270,7 +313,7 @@ TEST_F(HomeTest, ConsoleCommandsPlayTheRoom) {
     EXPECT_EQ(panel["properties"][0]["class"], "good");
     EXPECT_EQ(panel["ills"][0]["name"], "皮肤病");
 
-    EXPECT_FALSE(console_.Run("step 2").error.empty());  // a single duration has one step
+    EXPECT_FALSE(game_->Console().Run("step 2").error.empty());  // a single duration has one step
     auto done = Console("confirm");
     EXPECT_EQ(done["confirmed"], true);
     EXPECT_EQ(done["clock"], "08:20");
@@ -284,7 +327,8 @@ TEST_F(HomeTest, ConsoleCommandsPlayTheRoom) {
     EXPECT_EQ(step["time"], "时长：120分（10:20）");
 
     Console("near Toilet");
-    EXPECT_FALSE(console_.Run("tap Bed").error.empty());  // the bed's tip is faded from here
+    EXPECT_FALSE(
+        game_->Console().Run("tap Bed").error.empty());  // the bed's tip is faded from here
     SetVal("Shit", 0);
     Console("tap Toilet");
     auto refused = Console("confirm");

@@ -85,10 +85,36 @@ TEST_F(BuffRecords, DurationEndsTheBuffAndItAppliesNothingAfterwards) {
     EXPECT_NE(Buffs().FindBuff("t_duration"), nullptr);
     Clock().SetTime(30);
     EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(P("Cook").basicValue, 2);  // the interval ending on its last minute still applies
     EXPECT_EQ(Buffs().FindBuff("t_duration"), nullptr);
     for (const auto& s : Buffs().AllBuffSave) EXPECT_NE(s->ID, "t_duration");
     Clock().SetTime(600);
-    EXPECT_EQ(P("Cook").basicValue, 1);
+    EXPECT_EQ(P("Cook").basicValue, 2);
+}
+
+TEST_F(CoreTest, EveryIntervalABuffRunsAppliesItsLastIncluded) {
+    // The hot spring: 4 hours, -5 fatigue each hour.
+    const BuffData* spring = lifesim::GlobalData::ins->FindBuffData("buff_hot_spring");
+    ASSERT_NE(spring, nullptr);
+    ASSERT_EQ(spring->duration, 240);
+    ASSERT_EQ(spring->interval, 60);
+    struct Case {
+        const char* how;
+        std::vector<int> advances;
+    };
+    const Case cases[] = {{"hour by hour", {60, 60, 60, 60}},
+                          {"one action over the whole buff", {480}},
+                          {"past its end in two jumps", {150, 300}},
+                          {"minute by minute", std::vector<int>(300, 1)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        P("Tire").SetBasicValue(200 - P("Tire").basicValue);
+        P("Sleep").SetBasicValue(-P("Sleep").basicValue);  // sleepiness stays out of its caution
+        Buffs().NewBuff(spring);
+        for (int m : c.advances) Clock().SetTime(m);
+        EXPECT_EQ(P("Tire").basicValue, 200 - 4 * 5);
+        EXPECT_EQ(Buffs().FindBuff("buff_hot_spring"), nullptr);
+    }
 }
 
 TEST_F(BuffRecords, ExpiredTimedBuffWithdrawsItsUnsavedParts) {
@@ -161,13 +187,13 @@ TEST_F(BuffRecords, PropertyBuffDurationEndsOneCautionPeriodOnly) {
     Clock().SetTime(60);
     Clock().SetTime(60);
     Clock().SetTime(60);
-    EXPECT_EQ(P("Cook").basicValue, 1);  // the second interval and the duration end together
+    EXPECT_EQ(P("Cook").basicValue, 2);  // the second interval applies as the duration ends
     EXPECT_FALSE(b->TimersRunning());
     P("Shit").SetBasicValue(-70);
     P("Shit").SetBasicValue(70);  // a new caution period starts the timers again
     EXPECT_TRUE(b->TimersRunning());
     Clock().SetTime(60);
-    EXPECT_EQ(P("Cook").basicValue, 2);
+    EXPECT_EQ(P("Cook").basicValue, 3);
 }
 
 TEST_F(CoreTest, TimedBuffsSurviveAReloadWithoutDoublingStoredChanges) {
@@ -220,7 +246,7 @@ TEST_F(CoreUnstartedTest, UnknownAndDamagedBuffRecordsAreKeptOrDropped) {
     EXPECT_EQ(Buffs().FindBuff("buff_gone"), nullptr);
     Clock().SetTime(30);  // 120 minutes: 咽喉炎 +2, 免疫力低 +1
     EXPECT_EQ(P("throat").basicValue, 2);
-    ASSERT_TRUE(lifesim::SaveGameControllers());
+    ASSERT_TRUE(game_->SaveGame());
     auto saved = ReadSlotJson("Buff.kvs")["buff"];
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0]["ID"], "buff_gone");  // written back for a later version of the data

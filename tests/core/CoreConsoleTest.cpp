@@ -14,21 +14,16 @@ using engine::Json;
 
 class CoreConsole : public coretest::CoreUnstartedTest {
 protected:
-    void SetUp() override {
-        CoreUnstartedTest::SetUp();
-        lifesim::RegisterCoreConsole(console, *engine_);
-    }
     Json Run(const std::string& line) {
-        auto r = console.Run(line);
+        auto r = game_->Console().Run(line);
         EXPECT_TRUE(r.error.empty()) << line << ": " << r.error;
         return r.answer.value_or(Json());
     }
     std::string Fails(const std::string& line) {
-        auto r = console.Run(line);
+        auto r = game_->Console().Run(line);
         EXPECT_FALSE(r.error.empty()) << line;
         return r.error;
     }
-    engine::ConsoleCommands console;
 };
 
 TEST_F(CoreConsole, NewGameReadAndChange) {
@@ -95,15 +90,17 @@ TEST_F(CoreConsole, BuffsSaveAndReload) {
 }
 
 TEST_F(CoreConsole, AFailedSaveIsNeverReportedAsDone) {
-    ExpectErrorLine("");  // the store's own lines about the failed writes
+    // The store's line for the slot it could not put in place, once per attempt.
+    ExpectErrorLine("into place");
+    ExpectErrorLine("the game could not be saved completely");
     std::string key = Run("game.new")["slot"];
-    // A plain file where the slot's folder should be: no file of the slot can be written.
+    // A plain file where the slot's folder should be: the slot cannot be written.
     std::filesystem::create_directories(root_.path / "rootSave");
     std::ofstream(root_.path / "rootSave" / key) << "in the way";
     Run("prop.add Money 10");
-    EXPECT_FALSE(lifesim::SaveGameControllers());
+    EXPECT_FALSE(game_->SaveGame());
     Fails("save");
-    EXPECT_FALSE(log_.Lines().empty());
+    EXPECT_TRUE(log_.Logged("cannot move the new rootSave/" + key + " into place"));
 }
 
 }  // namespace

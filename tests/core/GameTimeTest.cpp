@@ -6,6 +6,7 @@
 
 #include "CoreTestSupport.h"
 #include "core/CountDown.h"
+#include "core/GameServices.h"
 #include "core/GameTimeEvent.h"
 #include "core/TimeStopIcon.h"
 #include "engine/Ui.h"
@@ -120,10 +121,10 @@ protected:
             GameTime::Event3For60m.Add([this](int h) { log.push_back("h:" + std::to_string(h)); }));
         subs.push_back(GameTime::SleepTimerEvent.Add(
             [this](int h) { log.push_back("sleep:" + std::to_string(h)); }));
-        GameTime::NextDayWeather = [this] { log.push_back("weather"); };
+        lifesim::GameServices::Current().nextDayWeather = [this] { log.push_back("weather"); };
     }
     void TearDown() override {
-        GameTime::NextDayWeather = nullptr;
+        lifesim::GameServices::Current().nextDayWeather = nullptr;
         CoreTest::TearDown();
     }
     std::vector<engine::Subscription> subs;
@@ -178,9 +179,27 @@ TEST_F(CoreTest, RealTimeAdvancesOneMinutePerSecondAndDropsTheExcess) {
     EXPECT_EQ(GameTime::AllMinute, 481);
     engine_->Step(3.0f);  // a long frame: one minute, the rest dropped
     EXPECT_EQ(GameTime::AllMinute, 482);
-    EXPECT_EQ(Clock().Timer, 0.0f);
+    EXPECT_EQ(Clock().Timer, 0);
     engine_->Step(0.9f);
     EXPECT_EQ(GameTime::AllMinute, 482);
+}
+
+TEST_F(CoreTest, SixtyFramesAreOneSecondAndFramesOfUnevenLengthKeepRealTime) {
+    // Frames of 1/60 s: every minute on its 60th frame, an hour of them one game hour with its
+    // natural drain.
+    const int stamina = P("Action").finalValue;
+    for (int minute = 1; minute <= 60; ++minute) {
+        for (int f = 0; f < 59; ++f) engine_->Step(1.0f / 60.0f);
+        ASSERT_EQ(GameTime::AllMinute, 480 + minute - 1) << "minute " << minute;
+        engine_->Step(1.0f / 60.0f);
+        ASSERT_EQ(GameTime::AllMinute, 480 + minute) << "minute " << minute;
+    }
+    EXPECT_EQ(P("Action").finalValue, stamina - 2);
+    // A real loop's frames wander around 1/60 s; ten minutes of them are ten game minutes.
+    const float frames[] = {11300 / 720000.0f, 12700 / 720000.0f, 11700 / 720000.0f,
+                            12300 / 720000.0f};  // 1/15 s together
+    for (int i = 0; i < 600 * 15 * 4; ++i) engine_->Step(frames[i % 4]);
+    EXPECT_EQ(GameTime::AllMinute, 480 + 60 + 600);
 }
 
 TEST_F(CoreTest, StoppedClockIgnoresRealTimeButNotActions) {

@@ -66,6 +66,9 @@ TEST_F(CoreTest, ValueChecksWarnOnlyWhenAsked) {
                                                             80, true));
     EXPECT_TRUE(
         PropertyController::JudgeIfHaveEnoughValue(Rec("Mood"), MyMathSymbol::less, 80, true));
+    // Exactly the needed value is enough, and says nothing.
+    EXPECT_TRUE(PropertyController::JudgeIfHaveEnoughValue(PC().Action, 4, true));
+    EXPECT_TRUE(PropertyController::JudgeIfHaveEnoughValue(Rec("Action"), 4, true));
     EXPECT_EQ(Warnings(),
               (std::vector<std::string>{"需要体力：10\n当前值：4", "需要心情≥80\n当前值：70"}));
 }
@@ -109,7 +112,7 @@ TEST_F(CoreTest, LookupsFallBackToTheFirstPropertyAndWarnWithoutAController) {
     EXPECT_EQ(PropertyController::GetPropertyDataIndex(PC().Money, vals), 1);
     EXPECT_EQ(PropertyController::GetPropertyDataIndex(PC().Mood, vals), 0);
 
-    lifesim::DestroyGameControllers(*engine_);
+    game_->EndGame();
     EXPECT_EQ(PropertyController::GetProperty(Rec("Money")), nullptr);
     EXPECT_FALSE(PropertyController::JudgeIfHaveEnoughMoney(1));
     PropertyController::SetMoney(5);
@@ -215,15 +218,15 @@ TEST_F(CoreTest, PropertiesRoundTripThroughTheirFile) {
 
 TEST_F(CoreTest, DamagedPropertyFileKeepsTheGoodValues) {
     ExpectErrorLine("Property.kvs");
-    lifesim::DestroyGameControllers(*engine_);
+    game_->EndGame();
     WriteSlotFile("Property.kvs", R"({"Money": "lots", "Mood": 12, "Tire": 1.5})");
-    ASSERT_TRUE(lifesim::CreateGameControllers(*engine_));
+    Start();
     EXPECT_EQ(P("Money").basicValue, 500);
     EXPECT_EQ(P("Mood").basicValue, 12);
     EXPECT_TRUE(P("Mood").ifInCautionStatus);
     EXPECT_EQ(P("Tire").basicValue, 0);
-    EXPECT_TRUE(Logged("\"Money\""));
-    EXPECT_TRUE(Logged("\"Tire\""));
+    EXPECT_TRUE(Logged("Property.kvs: Money: expected a whole number"));
+    EXPECT_TRUE(Logged("Property.kvs: Tire: expected a whole number"));
 }
 
 }  // namespace

@@ -245,8 +245,8 @@ TEST_F(OneProperty, UnusableSavedValueFallsBackToTheInitialValue) {
     }
     engine::Log::SetSink(std::move(old));
     ASSERT_EQ(errors.size(), 5u);
-    EXPECT_NE(errors[0].find("Property.kvs"), std::string::npos);
-    EXPECT_NE(errors[0].find("\"Test\""), std::string::npos);
+    EXPECT_EQ(errors[0], "Property.kvs: Test: expected a whole number");
+    EXPECT_EQ(errors[3], "Property.kvs: Test: whole number out of range");
 }
 
 }  // namespace

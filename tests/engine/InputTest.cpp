@@ -237,6 +237,17 @@ TEST_F(InputApplyTest, AppNotificationsAndCameraDrag) {
     EXPECT_EQ(reader.seen, glm::vec2(7, -3));
     EXPECT_EQ(engine.InputNow().look, glm::vec2(0.0f)) << "a drag counts for one frame";
 
+    // A page's request for the scene's own view holds for the frame it arrives in.
+    struct ViewReader : engine::Component {
+        int resets = 0;
+        void Update(float) override { resets += engine().InputNow().viewReset; }
+    };
+    auto& view = engine.Create("View").AddComponent<ViewReader>();
+    Post(R"([{"t":"view"}])");
+    engine.Step(1.0f / 60.0f);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(view.resets, 1);
+
     Post(R"([{"t":"app","state":"resume"},{"t":"app","state":"quit"}])");
     engine.Step(1.0f / 60.0f);
     EXPECT_THAT(heard, ElementsAre("pause", "resume", "quit"));

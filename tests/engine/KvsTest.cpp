@@ -1,7 +1,10 @@
 // Key-value save files: typed values, direct single-key access, folders, backups, and surviving
 // whatever bytes are found on storage.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -109,7 +112,8 @@ TEST_F(KvsTest, WrongTypeGivesFallbackAndOneErrorLine) {
         auto file = KvsStore::Open("W.kvs");
         EXPECT_TRUE(c.loadGivesFallback(*file));
         ASSERT_EQ(errors_.size(), 1u);
-        EXPECT_NE(errors_[0].find("\"k\""), std::string::npos) << errors_[0];
+        // The same "file: path: problem" form as the authored data's errors.
+        EXPECT_EQ(errors_[0].rfind("W.kvs: k: ", 0), 0u) << errors_[0];
     }
     // Direct reads take the same care.
     WriteText("W.kvs", R"({"k":true})");
@@ -236,15 +240,176 @@ TEST_F(KvsTest, Folders) {
     EXPECT_TRUE(errors_.empty());
 }
 
-TEST_F(KvsTest, DeleteFolderNeverTakesTheRoot) {
+TEST_F(KvsTest, DeleteFolderNeverTakesTheRootOrLeavesOneSlot) {
     WriteText("rootSave/a/Time.kvs", "{}");
-    for (const char* path : {"", ".", "/", "rootSave/..", "rootSave/../..", "../x"}) {
+    WriteText("rootSave/K2/Time.kvs", "{}");
+    WriteText("Setting.kvs", "{}");
+    WriteText("outside/keep.kvs", "{}");
+    fs::create_directory_symlink(Abs("outside"), Abs("rootSave/link"));
+    for (const char* path :
+         {"", ".", "/", "rootSave", "rootSave/", "/rootSave//", "rootSave/.", "rootSave/..",
+          "rootSave/../..", "../x", "rootSave/K2/..", "rootSave/K2/../a", "rootSave/K2/../..",
+          "rootSave/link", "rootSave/link/", "rootSave/link/keep.kvs", "outside"}) {
         SCOPED_TRACE(path);
         errors_.clear();
         EXPECT_FALSE(KvsStore::DeleteFolder(path));
         EXPECT_EQ(errors_.size(), 1u);
     }
     EXPECT_TRUE(Exists("rootSave/a/Time.kvs"));
+    EXPECT_TRUE(Exists("rootSave/K2/Time.kvs"));
+    EXPECT_TRUE(Exists("outside/keep.kvs"));
+    EXPECT_TRUE(Exists("Setting.kvs"));
+    // One slot, or a folder inside one, still goes.
+    ASSERT_TRUE(KvsStore::DeleteFolder("rootSave/K2/"));
+    EXPECT_FALSE(Exists("rootSave/K2"));
+    EXPECT_TRUE(Exists("rootSave/a/Time.kvs"));
+}
+
+TEST_F(KvsTest, EachDamagedCopyIsKeptUnderItsOwnNameUpToFive) {
+    for (int i = 1; i <= 7; ++i) {
+        WriteText("P.kvs", "{damage " + std::to_string(i));
+        errors_.clear();
+        auto file = KvsStore::Open("P.kvs");
+        ASSERT_EQ(errors_.size(), 1u);
+        const std::string name = i == 1 ? "P.kvs.broken" : "P.kvs.broken." + std::to_string(i);
+        EXPECT_NE(errors_[0].find("kept as " + name), std::string::npos) << errors_[0];
+    }
+    // The newest five, each with its own bytes.
+    EXPECT_EQ(Listing("."),
+              (std::vector<std::string>{"P.kvs.broken.3", "P.kvs.broken.4", "P.kvs.broken.5",
+                                        "P.kvs.broken.6", "P.kvs.broken.7"}));
+    for (int i = 3; i <= 7; ++i)
+        EXPECT_EQ(ReadText("P.kvs.broken." + std::to_string(i)), "{damage " + std::to_string(i));
+}
+
+TEST_F(KvsTest, AnotherWritersTempNeverBlocksOrTearsAWrite) {
+    // What a second writer of the same file would have in flight under a shared temp name.
+    WriteText("S.kvs", R"({"v":1})");
+    fs::create_directories(Abs("S.kvs.tmp/x"));
+    WriteText("S.kvs.tmp2", "{");
+    ASSERT_TRUE(KvsStore::Save("S.kvs", "v", 2));
+    EXPECT_EQ(ReadJson("S.kvs"), (Json{{"v", 2}}));
+    EXPECT_TRUE(errors_.empty());
+}
+
+// The store in a child process that dies at the end of `work` without any clean-up, as a killed
+// game would; answers the child's exit code (SIGKILL gives -1).
+int InDyingChild(const std::function<int()>& work) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = work();
+        if (code == 0) ::kill(::getpid(), SIGKILL);
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(KvsTest, OnlyOneProcessHoldsTheRoot) {
+    std::string problem;
+    ASSERT_TRUE(KvsStore::LockRoot(problem)) << problem;
+    ASSERT_TRUE(KvsStore::LockRoot(problem));  // the holder may ask again
+    int code = InDyingChild([] {
+        std::string why;
+        if (KvsStore::LockRoot(why)) return 1;
+        const std::string pid = "(process " + std::to_string(::getppid()) + ")";
+        return why.find("in use by another lifesim") != std::string::npos &&
+                       why.find(pid) != std::string::npos
+                   ? 2
+                   : 3;
+    });
+    EXPECT_EQ(code, 2);
+}
+
+TEST_F(KvsTest, AFolderSaveCutShortLeavesTheLastCompleteSave) {
+    WriteText("rootSave/K/A.kvs", R"({"gen":1})");
+    WriteText("rootSave/K/A.kvs.bak", R"({"gen":1})");
+    WriteText("rootSave/K/Video/V.kvs", R"({"gen":1})");
+    WriteText("rootSave/K/Direct.kvs", R"({"x":1})");
+    auto saveAll = [](int gen) {
+        if (!KvsStore::BeginFolderSave("rootSave/K")) return false;
+        for (const char* f : {"rootSave/K/A.kvs", "rootSave/K/Video/V.kvs", "rootSave/K/New.kvs"}) {
+            auto file = KvsStore::Open(f);
+            file->Save("gen", gen);
+            if (!file->Flush() || !KvsStore::CreateBackup(f)) return false;
+        }
+        return true;
+    };
+    // Killed after every file was written, before the commit.
+    EXPECT_EQ(InDyingChild([&] { return saveAll(2) ? 0 : 1; }), -1);
+    EXPECT_EQ(ReadJson("rootSave/K/A.kvs"), (Json{{"gen", 2}}));  // as the kill left it
+    EXPECT_EQ(KvsStore::Load<int>("rootSave/K/A.kvs", "gen"), 1);
+    EXPECT_EQ(KvsStore::Load<int>("rootSave/K/Video/V.kvs", "gen"), 1);
+    EXPECT_FALSE(KvsStore::FileExists("rootSave/K/New.kvs"));
+    EXPECT_EQ(ReadJson("rootSave/K/Direct.kvs"), (Json{{"x", 1}}));
+    EXPECT_EQ(Listing("rootSave/K"),
+              (std::vector<std::string>{"A.kvs", "A.kvs.bak", "Direct.kvs", "Video"}));
+    EXPECT_EQ(Listing("rootSave/K/Video"), (std::vector<std::string>{"V.kvs"}));
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find("back to its last complete save"), std::string::npos);
+
+    // Committed: every file and its backup at once, nothing of the save's own left.
+    errors_.clear();
+    ASSERT_TRUE(saveAll(3));
+    ASSERT_TRUE(KvsStore::CommitFolderSave());
+    for (const char* f : {"rootSave/K/A.kvs", "rootSave/K/Video/V.kvs", "rootSave/K/New.kvs"}) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(KvsStore::Load<int>(f, "gen"), 3);
+        EXPECT_EQ(ReadJson(std::string(f) + ".bak"), (Json{{"gen", 3}}));
+    }
+    EXPECT_EQ(Listing("rootSave/K"), (std::vector<std::string>{"A.kvs", "A.kvs.bak", "Direct.kvs",
+                                                               "New.kvs", "New.kvs.bak", "Video"}));
+
+    // Given up after a failed write: the same as a kill.
+    ASSERT_TRUE(KvsStore::BeginFolderSave("rootSave/K"));
+    ASSERT_TRUE(KvsStore::Save("rootSave/K/A.kvs", "gen", 4));
+    KvsStore::SetWriteFault([](const fs::path& p) { return p.filename() == "New.kvs"; });
+    EXPECT_FALSE(KvsStore::Save("rootSave/K/New.kvs", "gen", 4));
+    KvsStore::SetWriteFault({});
+    KvsStore::AbortFolderSave();
+    EXPECT_EQ(KvsStore::Load<int>("rootSave/K/A.kvs", "gen"), 3);
+    EXPECT_EQ(KvsStore::Load<int>("rootSave/K/New.kvs", "gen"), 3);
+    EXPECT_EQ(Listing("rootSave/K"), (std::vector<std::string>{"A.kvs", "A.kvs.bak", "Direct.kvs",
+                                                               "New.kvs", "New.kvs.bak", "Video"}));
+}
+
+TEST_F(KvsTest, AKillAfterTheCommitKeepsTheNewSave) {
+    // What a kill right after the commit leaves: the journal says complete, the copies from
+    // before the save and one stale backup are still there.
+    WriteText("rootSave/K/A.kvs", R"({"gen":2})");
+    WriteText("rootSave/K/A.kvs.bak", R"({"gen":1})");
+    WriteText("rootSave/K/A.kvs.undo", R"({"gen":1})");
+    WriteText(
+        "rootSave/K/.saving",
+        R"({"committed":true,"files":[{"file":"A.kvs","existed":true}],"backups":["A.kvs"]})");
+    EXPECT_EQ(KvsStore::Load<int>("rootSave/K/A.kvs", "gen"), 2);
+    EXPECT_EQ(ReadJson("rootSave/K/A.kvs.bak"), (Json{{"gen", 2}}));
+    EXPECT_EQ(Listing("rootSave/K"), (std::vector<std::string>{"A.kvs", "A.kvs.bak"}));
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(KvsTest, ANewFolderIsBuiltAsideAndAppearsWhole) {
+    auto saveAll = [] {
+        if (!KvsStore::BeginFolderSave("rootSave/N")) return false;
+        for (const char* f : {"rootSave/N/A.kvs", "rootSave/N/Video/V.kvs"}) {
+            if (!KvsStore::Save(f, "gen", 1) || !KvsStore::CreateBackup(f)) return false;
+            if (!KvsStore::FileExists(f)) return false;  // read back where it was written
+        }
+        return true;
+    };
+    EXPECT_EQ(InDyingChild([&] { return saveAll() ? 0 : 1; }), -1);
+    EXPECT_FALSE(Exists("rootSave/N"));
+    EXPECT_FALSE(KvsStore::FolderExists("rootSave/N"));
+
+    ASSERT_TRUE(saveAll());
+    EXPECT_FALSE(Exists("rootSave/N"));
+    ASSERT_TRUE(KvsStore::CommitFolderSave());
+    EXPECT_EQ(Listing("rootSave/N"), (std::vector<std::string>{"A.kvs", "A.kvs.bak", "Video"}));
+    EXPECT_EQ(KvsStore::Load<int>("rootSave/N/Video/V.kvs", "gen"), 1);
+    EXPECT_TRUE(Exists("rootSave/N/Video/V.kvs.bak"));
+    EXPECT_EQ(KvsStore::ListFolders("rootSave"), (std::vector<std::string>{"N"}));
+    EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(KvsTest, PathsStayUnderTheRoot) {
@@ -259,22 +424,23 @@ TEST_F(KvsTest, FailedWritesLeaveTheOldFile) {
     auto file = KvsStore::Open("S.kvs");
     file->Save("new", 2);
 
-    // The temp name is taken by a folder: nothing can be written.
-    fs::create_directories(Abs("S.kvs.tmp/x"));
+    // The disk is full: nothing is written and no temp is left behind.
+    KvsStore::SetWriteFault([](const fs::path&) { return true; });
     EXPECT_FALSE(file->Flush());
+    KvsStore::SetWriteFault({});
     EXPECT_EQ(errors_.size(), 1u);
     EXPECT_EQ(ReadJson("S.kvs"), (Json{{"old", 1}}));
-    fs::remove_all(Abs("S.kvs.tmp"));
+    EXPECT_EQ(Listing("."), (std::vector<std::string>{"S.kvs"}));
     EXPECT_TRUE(file->Flush());
     EXPECT_EQ(ReadJson("S.kvs"), (Json{{"old", 1}, {"new", 2}}));
-    EXPECT_FALSE(Exists("S.kvs.tmp"));
+    EXPECT_EQ(Listing("."), (std::vector<std::string>{"S.kvs"}));
 
     // The target is a folder; then its parent is a file.
     fs::create_directories(Abs("D.kvs"));
     errors_.clear();
     EXPECT_FALSE(KvsStore::WriteAtomic(Abs("D.kvs"), "{}"));
     EXPECT_EQ(errors_.size(), 1u);
-    EXPECT_FALSE(Exists("D.kvs.tmp"));
+    EXPECT_EQ(Listing("."), (std::vector<std::string>{"D.kvs", "S.kvs"}));
     errors_.clear();
     EXPECT_FALSE(KvsStore::Save("S.kvs/Inner.kvs", "k", 1));
     EXPECT_EQ(errors_.size(), 1u);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,7 @@
 namespace kvstest {
 
 class StoreTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "lifesim-kvs-XXXXXX").string();
@@ -29,6 +30,8 @@ class StoreTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        engine::KvsStore::AbortFolderSave();
+        engine::KvsStore::SetWriteFault({});
         engine::Log::SetSink(std::move(previousSink_));
         engine::KvsStore::SetRoot({});
         std::error_code ec;
@@ -57,10 +60,19 @@ class StoreTest : public ::testing::Test {
         out << text;
     }
 
+    // The names in a folder below the root, sorted.
+    std::vector<std::string> Listing(const std::string& rel) const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(Abs(rel)))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     std::filesystem::path root_;
     std::vector<std::string> errors_;
 
-  private:
+private:
     engine::Log::Sink previousSink_;
 };
 

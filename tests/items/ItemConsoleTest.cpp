@@ -7,17 +7,12 @@ namespace {
 
 class ItemConsoleTest : public ItemTest {
 protected:
-    void SetUp() override {
-        ItemTest::SetUp();
-        lifesim::RegisterItemConsole(console_, *engine_);
-    }
     engine::Json Run(const std::string& line) {
-        auto r = console_.Run(line);
+        auto r = game_->Console().Run(line);
         EXPECT_TRUE(r.error.empty()) << line << ": " << r.error;
         return r.answer.value_or(engine::Json());
     }
-    std::string Error(const std::string& line) { return console_.Run(line).error; }
-    engine::ConsoleCommands console_;
+    std::string Error(const std::string& line) { return game_->Console().Run(line).error; }
 };
 
 TEST_F(ItemConsoleTest, AddListWearAndTakeOff) {

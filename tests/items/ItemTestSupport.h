@@ -1,6 +1,6 @@
-// Fixture for items and clothing: a fresh game on a temporary save root with the real authored
-// data, the interface kit (so warnings can be read back), the game's controllers and an avatar
-// that can be dressed. A test fails when an error line is logged that it did not announce.
+// Fixture for items and clothing: the shared game fixture (a game booted through lifesim::Game on
+// a temporary save root with a fixed seed and the real authored data), with an avatar that can be
+// dressed and helpers for the bag and the catalogue.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/GameControllers.h"
 #include "core/GameTime.h"
 #include "core/GlobalData.h"
 #include "core/PropertyController.h"
@@ -28,29 +27,18 @@
 
 namespace itemtest {
 
+using gametest::EnsureRealData;
 using gametest::Joined;
 using gametest::kDataDir;
 using gametest::TempDir;
+inline void EnsureData() {
+    EnsureRealData();
+}
 inline constexpr const char* kSlot = "133700000000000042";
 
-inline void EnsureData() {
-    gametest::EnsureRealData();
-}
-
-class ItemTest : public ::testing::Test {
+class ItemTest : public gametest::GameFixture {
 protected:
-    void SetUp() override {
-        EnsureData();
-        ASSERT_FALSE(root_.path.empty());
-        engine_ = gametest::StartSession(root_, log_);
-        lifesim::CreateUiKit(*engine_);
-        lifesim::KvsOperation::CurrentSaveKey = kSlot;
-        if (startGame_) Start();
-    }
-
-    void TearDown() override { gametest::EndSession(engine_, log_); }
-
-    void Start() { ASSERT_TRUE(lifesim::CreateGameControllers(*engine_)); }
+    ItemTest() : GameFixture(kSlot) {}
 
     // An avatar in the scene: it walks, and it wears what the player wears.
     lifesim::PlayerCloth& MakeAvatar() {
@@ -60,10 +48,6 @@ protected:
         cloth.MyStart();
         return cloth;
     }
-
-    // Announces an error line (by a part of its text) that the test provokes on purpose.
-    void ExpectErrorLine(std::string part) { log_.Expect(std::move(part)); }
-    bool Logged(const std::string& part) const { return log_.Logged(part); }
 
     static const lifesim::GamePropsDataBase* Kind(const char* id) {
         return lifesim::GamePropsController::FindPropData(id);
@@ -89,32 +73,6 @@ protected:
 
     // Advances the game clock by whole minutes (raising its events once, with the total).
     static void Advance(int minutes) { lifesim::GameTime::TimeForTheGame->SetTime(minutes); }
-
-    void Restart() {
-        lifesim::DestroyGameControllers(*engine_);
-        Start();
-    }
-    void SaveAndRestart() {
-        ASSERT_TRUE(lifesim::SaveGameControllers());
-        Restart();
-    }
-
-    std::vector<std::string> Warnings() const { return gametest::WarningTexts(); }
-
-    std::filesystem::path SlotFile(const std::string& name) const {
-        return gametest::SlotFile(root_.path, kSlot, name);
-    }
-    void WriteSlotFile(const std::string& name, const std::string& text) const {
-        gametest::WriteFile(SlotFile(name), text);
-    }
-    engine::Json ReadSlotJson(const std::string& name) const {
-        return gametest::ReadJsonFile(SlotFile(name));
-    }
-
-    bool startGame_ = true;
-    TempDir root_;
-    std::unique_ptr<engine::Engine> engine_;
-    gametest::ErrorLog log_;
 };
 
 // A fixture whose game starts only when the test says so (after writing save files).

@@ -95,8 +95,7 @@ TEST_F(PropsLoadTest, DamagedRecordsAreDroppedWithALogLine) {
                               "count":3,"storage":"Bag","ifVehicleLoaded":false,
                               "IntervalTimer":-1}]})";
         WriteSlotFile("PropsController.kvs", file);
-        lifesim::DestroyGameControllers(*engine_);
-        Start();
+        Restart();
         EXPECT_TRUE(Logged(c.logged));
         ASSERT_EQ(Owned().size(), 1u);  // the good record survives
         EXPECT_EQ(Owned()[0]->data->ID, "goods_match");

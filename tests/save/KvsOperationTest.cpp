@@ -17,7 +17,7 @@ using lifesim::KvsOperation;
 namespace fs = std::filesystem;
 
 class KvsOperationTest : public kvstest::StoreTest {
-  protected:
+protected:
     void SetUp() override {
         StoreTest::SetUp();
         KvsOperation::CurrentSaveKey = "133800000000000000";
@@ -215,14 +215,14 @@ TEST_F(KvsOperationTest, FailedSaveKeepsFileAndBackup) {
     const std::string before = ReadText(path);
 
     file->Save("house", "别墅");
-    fs::create_directories(Abs(path + ".tmp/blocker"));
+    KvsStore::SetWriteFault([](const fs::path&) { return true; });
     EXPECT_FALSE(KvsOperation::Save(file, path));
     EXPECT_EQ(errors_.size(), 1u);
     EXPECT_EQ(ReadText(path), before);
     EXPECT_EQ(ReadText(path + ".bak"), before);
 
     // Once storage is writable again the next save goes through.
-    fs::remove_all(Abs(path + ".tmp"));
+    KvsStore::SetWriteFault({});
     ASSERT_TRUE(KvsOperation::Save(file, path));
     EXPECT_EQ(ReadJson(path + ".bak"), (Json{{"house", "别墅"}}));
 }
@@ -273,14 +273,132 @@ TEST_F(KvsOperationTest, InterruptedFlushGivesOldOrNewContent) {
     WriteText(path, newText);
     EXPECT_EQ(reopen(), Json::parse(newText));
 
-    // The next flush is not bothered by the leftover temp and leaves none behind.
+    // The next save is not bothered by a temp a killed writer left, and sweeps it away.
     saveOld();
-    WriteText(path + ".tmp", "{");
+    WriteText(path + ".4242-1.tmp", "{");
     std::unique_ptr<KvsFile> file;
     KvsOperation::InitCacheFile(file, path);
-    ASSERT_TRUE(KvsOperation::Save(file, path));
-    EXPECT_FALSE(Exists(path + ".tmp"));
+    {
+        KvsOperation::SlotSave slot;
+        ASSERT_TRUE(KvsOperation::Save(file, path));
+        ASSERT_TRUE(slot.Commit());
+    }
+    EXPECT_EQ(Listing(KvsOperation::KvsSavePostion()),
+              (std::vector<std::string>{"Buff.kvs", "Buff.kvs.bak", "Buff.kvs.broken"}));
     EXPECT_EQ(ReadJson(path), oldContent);
+}
+
+// What an owner of "money" and "items" reads: both ints, and at least one of them there.
+const KvsOperation::LoadCheck kMoneyCheck = [](const KvsFile& f) {
+    if (!f.KeyExists("money") && !f.KeyExists("items")) f.NoteDamage("", "holds no money");
+    (void)f.TryLoad<int>("money");
+    (void)f.TryLoad<int>("items");
+};
+
+TEST_F(KvsOperationTest, AFileOfTheWrongShapeIsRestoredFromItsBackup) {
+    const std::string path = KvsOperation::KvsPropertyFile();
+    const std::vector<std::string> damaged{"{}",
+                                           R"({"other":1})",
+                                           R"({"money":"lots","items":3})",
+                                           R"({"money":2.7,"items":3})",
+                                           R"({"money":1e30,"items":3})",
+                                           R"({"money":3000000000,"items":3})"};
+    for (std::size_t i = 0; i < damaged.size(); ++i) {
+        SCOPED_TRACE(damaged[i]);
+        fs::remove_all(Abs(KvsOperation::KvsSavePostion()));
+        WriteText(path, damaged[i]);
+        WriteText(path + ".bak", R"({"money":900,"items":2})");
+        errors_.clear();
+        std::unique_ptr<KvsFile> file;
+        KvsOperation::InitCacheFile(file, path, kMoneyCheck);
+        EXPECT_EQ(file->Load<int>("money"), 900);
+        EXPECT_EQ(file->Load<int>("items"), 2);
+        ASSERT_EQ(errors_.size(), 1u);
+        EXPECT_EQ(errors_[0].rfind(path + ": ", 0), 0u) << errors_[0];
+        EXPECT_NE(errors_[0].find("kept as Property.kvs.broken; restored from the backup"),
+                  std::string::npos)
+            << errors_[0];
+        EXPECT_EQ(ReadText(path + ".broken"), damaged[i]);
+        EXPECT_EQ(ReadJson(path), (Json{{"money", 900}, {"items", 2}}));
+        // The restored file is a good one: saving it refreshes the backup as usual.
+        file->Save("money", 950);
+        ASSERT_TRUE(KvsOperation::Save(file, path));
+        EXPECT_EQ(ReadJson(path + ".bak"), (Json{{"money", 950}, {"items", 2}}));
+    }
+    // A good file, and a missing one, are not touched by the check.
+    errors_.clear();
+    std::unique_ptr<KvsFile> good;
+    KvsOperation::InitCacheFile(good, path, kMoneyCheck);
+    EXPECT_EQ(good->Load<int>("money"), 950);
+    std::unique_ptr<KvsFile> none;
+    KvsOperation::InitCacheFile(none, KvsOperation::KvsTimeFile(), kMoneyCheck);
+    EXPECT_TRUE(none->Keys().empty());
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(KvsOperationTest, ADegradedLoadNeverRefreshesTheBackup) {
+    const std::string path = KvsOperation::KvsPropertyFile();
+    for (const char* backup : {static_cast<const char*>(nullptr), R"({"money":"old"})", "{"}) {
+        SCOPED_TRACE(backup ? backup : "no backup");
+        fs::remove_all(Abs(KvsOperation::KvsSavePostion()));
+        WriteText(path, R"({"money":true,"items":3})");
+        if (backup) WriteText(path + ".bak", backup);
+        errors_.clear();
+        std::unique_ptr<KvsFile> file;
+        KvsOperation::InitCacheFile(file, path, kMoneyCheck);
+        // What could be read stays; the damaged value takes its default, logged once.
+        EXPECT_EQ(file->Load<int>("items"), 3);
+        EXPECT_EQ(file->Load<int>("money", 500), 500);
+        EXPECT_EQ(file->Load<int>("money", 500), 500);
+        ASSERT_EQ(errors_.size(), 1u);
+        EXPECT_EQ(errors_[0].rfind(path + ": money: ", 0), 0u) << errors_[0];
+        EXPECT_TRUE(file->Degraded());
+        // The file stays for the next start; the save writes it, the backup is left alone.
+        EXPECT_EQ(ReadJson(path), Json::parse(R"({"money":true,"items":3})"));
+        file->Save("money", 500);
+        ASSERT_TRUE(KvsOperation::Save(file, path));
+        EXPECT_EQ(ReadJson(path), (Json{{"money", 500}, {"items", 3}}));
+        if (backup)
+            EXPECT_EQ(ReadText(path + ".bak"), backup);
+        else
+            EXPECT_FALSE(Exists(path + ".bak"));
+    }
+}
+
+TEST_F(KvsOperationTest, ASlotSaveLandsWholeOrNotAtAll) {
+    std::unique_ptr<KvsFile> property;
+    std::unique_ptr<KvsFile> time;
+    KvsOperation::InitCacheFile(property, KvsOperation::KvsPropertyFile());
+    KvsOperation::InitCacheFile(time, KvsOperation::KvsTimeFile());
+    auto saveBoth = [&](int money, int minute) {
+        property->Save("money", money);
+        time->Save("时间", minute);
+        bool ok = KvsOperation::Save(property, KvsOperation::KvsPropertyFile());
+        return KvsOperation::Save(time, KvsOperation::KvsTimeFile()) && ok;
+    };
+    {
+        KvsOperation::SlotSave slot;
+        ASSERT_TRUE(saveBoth(900, 600));
+        // A new slot is not there before its first save is complete.
+        EXPECT_FALSE(Exists(KvsOperation::KvsSavePostion()));
+        ASSERT_TRUE(slot.Commit());
+    }
+    EXPECT_EQ(ReadJson(KvsOperation::KvsPropertyFile() + ".bak"), (Json{{"money", 900}}));
+    {
+        // The time file cannot be written: the money of this save does not stand alone.
+        KvsOperation::SlotSave slot;
+        KvsStore::SetWriteFault([](const fs::path& p) { return p.filename() == "Time.kvs"; });
+        EXPECT_FALSE(saveBoth(800, 700));
+        KvsStore::SetWriteFault({});
+    }
+    EXPECT_EQ(KvsStore::Load<int>(KvsOperation::KvsPropertyFile(), "money"), 900);
+    EXPECT_EQ(KvsStore::Load<int>(KvsOperation::KvsTimeFile(), "时间"), 600);
+    EXPECT_EQ(errors_.size(), 2u);  // the failed write, and the slot put back
+    // Without a slot there is nothing to hold together.
+    KvsOperation::CurrentSaveKey.clear();
+    KvsOperation::SlotSave none;
+    EXPECT_FALSE(KvsStore::FolderSaveActive());
+    EXPECT_TRUE(none.Commit());
 }
 
 TEST_F(KvsOperationTest, AGameSavedAndLoadedAgain) {

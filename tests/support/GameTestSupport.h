@@ -1,7 +1,8 @@
-// Pieces every game fixture shares: save root, error-line guard, real data, session steps.
+// Pieces every game fixture shares: save root, error-line guard, a game booted through
+// lifesim::Game on the real data, session steps.
 //
 // The log guard fails a test on each error line it did not announce; the real data is loaded
-// once per process.
+// once per process (the catalogues are the program's, not one game's).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Game.h"
 #include "behaviours/BehaviourCatalog.h"
-#include "core/GameControllers.h"
 #include "core/GlobalData.h"
 #include "engine/Content.h"
 #include "engine/Engine.h"
@@ -37,23 +38,17 @@ inline std::string Joined(const engine::DataErrors& errors) {
     return all;
 }
 
-// The real data, loaded once for every test: the game's controllers include the items', which
-// need their records (and the behaviours they refer to) as the program loads them.
+// The real data, read through the game's own wiring once for every test (the catalogues are the
+// program's, not one game's).
 inline void EnsureRealData() {
-    if (!lifesim::GlobalData::ins) {
-        engine::DataErrors errors;
-        ASSERT_TRUE(lifesim::GlobalData::LoadAll(kDataDir, errors) && errors.Empty())
-            << Joined(errors);
-    }
-    if (!lifesim::BehaviourCatalog::ins) {
-        engine::DataErrors errors;
-        ASSERT_TRUE(lifesim::LoadBehaviourData(kDataDir, errors) && errors.Empty())
-            << Joined(errors);
-    }
-    if (!lifesim::ItemGlobalData::ins) {
-        engine::DataErrors errors;
-        ASSERT_TRUE(lifesim::LoadItemData(kDataDir, errors) && errors.Empty()) << Joined(errors);
-    }
+    if (lifesim::GlobalData::ins && lifesim::BehaviourCatalog::ins && lifesim::ItemGlobalData::ins)
+        return;
+    lifesim::GameOptions options;
+    options.contentDir = kDataDir;
+    lifesim::Game game(options);
+    engine::DataErrors errors;
+    EXPECT_TRUE(game.LoadContent(errors)) << Joined(errors);
+    engine::KvsStore::SetRoot({});
 }
 
 // A fresh folder under the system's temporary one, removed with everything in it.
@@ -96,7 +91,14 @@ public:
     void Restore() { engine::Log::SetSink(std::move(previousSink_)); }
 
     // Announces an error line (by a part of its text) that the test provokes on purpose.
-    void Expect(std::string part) { expected_.push_back(std::move(part)); }
+    // An empty part would match every line and switch the guard off: it is refused.
+    void Expect(std::string part) {
+        if (part.empty()) {
+            ADD_FAILURE() << "an expected error line needs some of its text";
+            return;
+        }
+        expected_.push_back(std::move(part));
+    }
     bool Logged(const std::string& part) const {
         for (const auto& l : lines_)
             if (l.find(part) != std::string::npos) return true;
@@ -119,18 +121,24 @@ private:
     engine::Log::Sink previousSink_;
 };
 
-// Points the save store at `root`, starts collecting error lines and makes an engine with a
-// fixed seed.
-inline std::unique_ptr<engine::Engine> StartSession(const TempDir& root, ErrorLog& log) {
-    engine::KvsStore::SetRoot(root.path);
+// Starts collecting error lines and boots a game through lifesim::Game with a fixed seed on the
+// save root `root`: every subsystem's components, commands and program-wide objects, the real
+// data (read once per process). No game runs yet: Game::StartGame starts one.
+inline void StartSession(const TempDir& root, ErrorLog& log, std::unique_ptr<lifesim::Game>& game) {
     log.Install();
-    return std::make_unique<engine::Engine>(7);
+    lifesim::GameOptions options;
+    options.contentDir = kDataDir;
+    options.dataDir = root.path.string();
+    options.seed = 7;
+    EnsureRealData();
+    game = std::make_unique<lifesim::Game>(options);
+    game->BootServices();
 }
 
-// Drops the game without saving, undoes StartSession and fails on unannounced error lines.
-inline void EndSession(std::unique_ptr<engine::Engine>& engine, ErrorLog& log) {
-    lifesim::DestroyGameControllers(*engine);
-    engine.reset();
+// Ends the game without saving, undoes StartSession and fails on unannounced error lines.
+inline void EndSession(std::unique_ptr<lifesim::Game>& game, ErrorLog& log) {
+    if (game) game->EndGame();
+    game.reset();
     log.Restore();
     engine::KvsStore::SetRoot({});
     lifesim::KvsOperation::CurrentSaveKey.clear();
@@ -160,5 +168,62 @@ inline engine::Json ReadJsonFile(const std::filesystem::path& file) {
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return engine::Json::parse(text, nullptr, false);
 }
+
+// The one game fixture: a game booted through lifesim::Game with a fixed seed on a fresh
+// temporary save root, the real data, and (unless the test says otherwise) a game running in
+// `slot`, optionally in a scene. A test fails on every error line it did not announce.
+class GameFixture : public ::testing::Test {
+protected:
+    explicit GameFixture(const char* slot) : slot_(slot) {}
+
+    void SetUp() override {
+        ASSERT_FALSE(root_.path.empty());
+        StartSession(root_, log_, game_);
+        ASSERT_TRUE(game_);
+        engine_ = &game_->Engine();
+        lifesim::KvsOperation::CurrentSaveKey = slot_;
+        if (startGame_) Start();
+        if (!scene_.empty()) {
+            ASSERT_TRUE(engine_->scenes().Load(scene_));
+            for (int i = 0; i < 2; ++i) engine_->Step(1.0f / 60.0f);
+        }
+    }
+    void TearDown() override {
+        EndSession(game_, log_);
+        engine_ = nullptr;
+    }
+
+    // Starts the game of the fixture's slot, as loading a saved game does (nothing is given).
+    void Start() { ASSERT_TRUE(game_->StartGame(slot_, false)); }
+    // Drops the game without saving and starts it again from the same slot.
+    void Restart() { Start(); }
+    void SaveAndRestart() {
+        ASSERT_TRUE(game_->SaveGame());
+        Restart();
+    }
+
+    // Announces an error line (by a part of its text) that the test provokes on purpose.
+    void ExpectErrorLine(std::string part) { log_.Expect(std::move(part)); }
+    bool Logged(const std::string& part) const { return log_.Logged(part); }
+    std::vector<std::string> Warnings() const { return WarningTexts(); }
+
+    std::filesystem::path SlotFile(const std::string& name) const {
+        return gametest::SlotFile(root_.path, slot_, name);
+    }
+    void WriteSlotFile(const std::string& name, const std::string& text) const {
+        WriteFile(SlotFile(name), text);
+    }
+    engine::Json ReadSlotJson(const std::string& name) const {
+        return gametest::ReadJsonFile(SlotFile(name));
+    }
+
+    const char* slot_;
+    bool startGame_ = true;
+    std::string scene_;  // a scene to open after the start, or none
+    TempDir root_;
+    std::unique_ptr<lifesim::Game> game_;
+    engine::Engine* engine_ = nullptr;
+    ErrorLog log_;
+};
 
 }  // namespace gametest

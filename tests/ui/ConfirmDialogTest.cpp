@@ -107,13 +107,18 @@ TEST_F(ConfirmDialogTest, ASingleUseConfirmButtonStillAsks) {
     EXPECT_EQ(bought, 1);
 }
 
-TEST_F(ConfirmDialogTest, EscClosesTheDialogOnlyWhenItIsOnTop) {
-    // A panel under the dialog that closes itself on Esc when it is the top panel, as panels do.
-    auto& under = MakePanel("Bag");
-    under.AddComponent<UIStopPlayer>();
-    engine::Subscription esc = engine->KeyPressed().Add([&](const std::string& key) {
-        if (key == "Escape" && UIStopPlayer::TopPanel() == &under) under.SetActive(false);
-    });
+TEST_F(ConfirmDialogTest, EscClosesTheTopPanelOnlyEachPress) {
+    // A bag whose own close runs on Esc, and a plain card that Esc just hides.
+    auto& bag = MakePanel("Bag");
+    int bagCloses = 0;
+    bag.AddComponent<UIStopPlayer>().close = [&] {
+        ++bagCloses;
+        bag.SetActive(false);
+    };
+    auto& card = MakePanel("Card");
+    card.SetActive(false);
+    card.AddComponent<UIStopPlayer>();
+    card.SetActive(true);  // opened from the bag: on top of it
     int runs = 0;
     Dialog().Open([&] { ++runs; }, "", "");
     auto press = [&] {
@@ -125,10 +130,61 @@ TEST_F(ConfirmDialogTest, EscClosesTheDialogOnlyWhenItIsOnTop) {
     };
     press();
     EXPECT_FALSE(Shown(kDialog));
-    EXPECT_TRUE(under.ActiveSelf()) << "one press closes one panel";
-    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(card.ActiveSelf()) << "one press closes one panel";
+    EXPECT_EQ(runs, 0) << "Esc is no confirmation";
     press();
-    EXPECT_FALSE(under.ActiveSelf());
+    EXPECT_FALSE(card.ActiveSelf());
+    EXPECT_TRUE(bag.ActiveSelf());
+    press();
+    EXPECT_FALSE(bag.ActiveSelf());
+    EXPECT_EQ(bagCloses, 1) << "a panel closes its own way";
+    press();  // nothing left: harmless
+    EXPECT_EQ(bagCloses, 1);
+}
+
+TEST_F(ConfirmDialogTest, WhatOpensLastIsDrawnOnTopAndMessagesAboveEverything) {
+    auto layer = [&](std::string_view id) { return W(id).Layer(); };
+    auto& status = MakePanel("Status");
+    status.SetActive(false);
+    status.AddComponent<UIStopPlayer>();
+    auto& info = MakePanel("Info");
+    info.SetActive(false);
+    info.AddComponent<UIStopPlayer>();
+
+    // The info card opens over the status screen, though it was made before nothing else.
+    status.SetActive(true);
+    info.SetActive(true);
+    EXPECT_GT(layer("TestCanvas/Info"), layer("TestCanvas/Status"));
+    Dialog().Open([] {}, "", "");
+    EXPECT_GT(layer(kDialog), layer("TestCanvas/Info"));
+    EXPECT_GT(layer(UiKitIds::Messages), layer(kDialog)) << "a refusal shows above the dialog";
+
+    // Closed and opened again, the status screen comes to the top.
+    Dialog().Close();
+    info.SetActive(false);
+    status.SetActive(false);
+    info.SetActive(true);
+    status.SetActive(true);
+    EXPECT_GT(layer("TestCanvas/Status"), layer("TestCanvas/Info"));
+    EXPECT_EQ(layer(kDialog), 0) << "a closed panel is out of the stack";
+    EXPECT_GT(layer(UiKitIds::Messages), layer("TestCanvas/Status"));
+}
+
+TEST_F(ConfirmDialogTest, LeavingTheSceneClosesTheDialogRunningNothing) {
+    TempDir content;
+    content.Write("scenes/A.json", R"({"name": "A", "objects": []})");
+    content.Write("scenes/B.json", R"({"name": "B", "objects": []})");
+    engine->scenes().SetContentDir(content.Path().string());
+    ASSERT_TRUE(engine->scenes().Load("A"));
+    engine->Step(0.0f);
+    int runs = 0;
+    Dialog().Open([&] { ++runs; }, "出售", "卖掉这里的家具？");
+    ASSERT_TRUE(engine->scenes().Load("B"));
+    engine->Step(0.0f);
+    EXPECT_FALSE(Shown(kDialog));
+    Click(UiKitIds::ConfirmBtn);
+    Dialog().Confirm();
+    EXPECT_EQ(runs, 0) << "the pending action never runs against the new scene";
 }
 
 TEST_F(ConfirmDialogTest, AnAuthoredButtonRunsANamedOperationOnConfirm) {

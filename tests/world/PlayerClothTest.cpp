@@ -202,8 +202,7 @@ TEST_F(PlayerClothLoadTest, DamagedAppearanceRecordsAreLoggedAndSurvived) {
         SCOPED_TRACE(c.record);
         ExpectErrorLine(c.logged);
         WriteSlotFile("Player.kvs", std::string(R"({"clothSave":)") + c.record + "}");
-        lifesim::DestroyGameControllers(*engine_);
-        Start();
+        Restart();
         EXPECT_TRUE(Logged(c.logged));
         ASSERT_EQ(PlayerCloth::clothSave.has_value(), c.kept);
         if (c.kept) {

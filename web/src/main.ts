@@ -48,6 +48,8 @@ function apply(m: ServerMessage): void {
   if (m.audio) for (const cue of m.audio) sound.play(cue);
   if (snap && !state.snapshotSeen) {
     state.snapshotSeen = true;
+    // The angle the last device left is not ours: start from the scene's own view.
+    net.send({ t: 'view' });
     // Let the first picture be drawn before the loading screen fades.
     requestAnimationFrame(() => requestAnimationFrame(() => {
       loading.classList.add('done');
@@ -65,6 +67,10 @@ Object.defineProperty(window, '__lifesim', {
     get snapshotSeen() { return state.snapshotSeen; },
     get lastSeq() { return state.lastSeq; },
     get framesDrawn() { return scene.framesDrawn; },
+    get framesRendered() { return scene.framesRendered; },
+    get renderScale() { return scene.scale; },
+    get fadedMeshes() { return scene.fadedCount; },
+    avatarHead: () => scene.avatarHead(),
   }),
 });
 

@@ -1,8 +1,13 @@
 // The 3D view: mirrors the server's object tree in three.js, with sky, fog, sun and labels.
 import * as THREE from 'three';
+import { mergeGeometries } from 'three/addons/utils/BufferGeometryUtils.js';
 import type { CameraInfo, SceneInfo, SceneNode, Shape, Vec3 } from './types';
 
 const DEG = Math.PI / 180;
+/** The lowest share of the device's pixel ratio a slow machine draws at. */
+const MIN_SCALE = 0.5;
+/** Half the side of the sun's shadow box, in metres. */
+const SHADOW_REACH = 16;
 
 function num(v: unknown, fallback: number): number {
   return typeof v === 'number' && Number.isFinite(v) ? v : fallback;
@@ -24,6 +29,13 @@ interface NodeEntry {
   body: THREE.Group;
   shapesKey: string;
   label: HTMLDivElement | null;
+  /** The label's size on screen, measured when its text changes. */
+  labelSize: { w: number; h: number } | null;
+  /** Lifted and moved aside this many pixels last frame to keep clear of other labels. */
+  labelLift: number;
+  labelDx: number;
+  /** Hidden behind something solid, as last seen by a ray. */
+  labelBlocked: boolean;
   /** Where the label floats, in the node's local space. */
   labelAnchor: THREE.Vector3;
   /** Server transform the drawn one eases toward, so 30 Hz updates look smooth at 60 fps. */
@@ -46,6 +58,32 @@ void main() {
   gl_FragColor = vec4(mix(horizon, top, pow(h, 0.6)), 1.0);
   #include <colorspace_fragment>
 }`;
+
+interface Rect {
+  x0: number;
+  y0: number;
+  x1: number;
+  y1: number;
+}
+
+const overlaps = (a: Rect, b: Rect) => a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+
+/** Whether WebGL is drawn by the CPU (no graphics card, or a blocked one). */
+function softwareRenderer(): boolean {
+  const gl = document.createElement('canvas').getContext('webgl2') ?? document.createElement('canvas').getContext('webgl');
+  if (!gl) return false;
+  const info = gl.getExtension('WEBGL_debug_renderer_info');
+  const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+  gl.getExtension('WEBGL_lose_context')?.loseContext();
+  return /swiftshader|llvmpipe|softpipe|software/i.test(name);
+}
+
+/** Frees the geometry a node built for itself (merged shapes); shared shapes stay cached. */
+function disposeBody(body: THREE.Object3D): void {
+  body.traverse((o) => {
+    if (o instanceof THREE.Mesh && o.userData.own) o.geometry.dispose();
+  });
+}
 
 export class Scene3D {
   readonly renderer: THREE.WebGLRenderer;
@@ -72,13 +110,38 @@ export class Scene3D {
   private targetLook = new THREE.Vector3(0, 0, 0);
   private targetFov = 55;
   private drawnFrames = 0;
+  private readonly ray = new THREE.Raycaster();
+  /** Meshes drawn see-through because they stand between the camera and the avatar. */
+  private readonly faded = new Map<THREE.Mesh, THREE.Material>();
+  private readonly fadedMaterials = new Map<THREE.Material, THREE.Material>();
+  /** Places on the page where labels must not go (the HUD, the tip bar, the stick). */
+  private obstacles: Rect[] = [];
+  private readonly maxPixelRatio: number;
+  /** Share of the device's pixel ratio drawn; lowered while frames come too slowly. */
+  private renderScale = 1;
+  private scaleCeiling = 1;
+  private paceTime = 0;
+  private paceFrames = 0;
+  private fastWindows = 0;
+  private paceWindows = 0;
+  /** The shadow map is drawn again only after something that casts or catches a shadow changed. */
+  private shadowsStale = true;
+  /** The picture is drawn again only after something in it changed: a still room costs nothing. */
+  private needsDraw = true;
+  private renderedFrames = 0;
+  private readonly sunFocus = new THREE.Vector3(NaN, NaN, NaN);
 
   constructor(private readonly container: HTMLElement, private readonly labelLayer: HTMLElement) {
     const phone = Math.min(window.innerWidth, window.innerHeight) < 500;
-    this.renderer = new THREE.WebGLRenderer({ antialias: !phone || window.devicePixelRatio < 2, powerPreference: 'high-performance' });
-    this.renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
+    // Multisampling multiplies a software rasteriser's work for every pixel; dense phone screens
+    // do not need it either.
+    const antialias = !softwareRenderer() && (!phone || window.devicePixelRatio < 2);
+    this.renderer = new THREE.WebGLRenderer({ antialias, powerPreference: 'high-performance' });
+    this.maxPixelRatio = Math.min(window.devicePixelRatio || 1, 2);
+    this.renderer.setPixelRatio(this.maxPixelRatio);
     this.renderer.shadowMap.enabled = true;
     this.renderer.shadowMap.type = THREE.PCFShadowMap;
+    this.renderer.shadowMap.autoUpdate = false;
     this.renderer.toneMapping = THREE.NeutralToneMapping;
     this.renderer.toneMappingExposure = 1.0;
     container.appendChild(this.renderer.domElement);
@@ -99,7 +162,8 @@ export class Scene3D {
         fog: false,
       }),
     );
-    this.sky.renderOrder = -1;
+    // Drawn after the opaque objects, so that the depth test skips every pixel they cover.
+    this.sky.renderOrder = 11;
     this.sky.frustumCulled = false;
     this.scene.add(this.sky);
 
@@ -110,7 +174,7 @@ export class Scene3D {
       new THREE.MeshBasicMaterial({ color: '#b9b3a4' }),
     );
     this.horizon.position.y = -0.6;
-    this.horizon.renderOrder = -1;
+    this.horizon.renderOrder = 10;
     this.scene.add(this.horizon);
 
     this.hemi = new THREE.HemisphereLight('#dde8f0', '#8a7560', 1.2);
@@ -118,10 +182,11 @@ export class Scene3D {
 
     this.sun = new THREE.DirectionalLight('#fff0dc', 2.2);
     this.sun.castShadow = true;
-    const size = phone ? 1024 : 2048;
-    this.sun.shadow.mapSize.set(size, size);
+    // The shadow box covers what the camera sees around the avatar, at about 3 cm a texel.
+    this.sun.shadow.mapSize.set(1024, 1024);
     const sc = this.sun.shadow.camera;
-    sc.left = -28; sc.right = 28; sc.top = 28; sc.bottom = -28; sc.near = 1; sc.far = 140;
+    sc.left = -SHADOW_REACH; sc.right = SHADOW_REACH; sc.top = SHADOW_REACH; sc.bottom = -SHADOW_REACH;
+    sc.near = 1; sc.far = 140;
     this.sun.shadow.bias = -0.0006;
     this.sun.shadow.normalBias = 0.045;
     this.sun.shadow.radius = 3;
@@ -131,9 +196,59 @@ export class Scene3D {
     new ResizeObserver(() => this.resize()).observe(container);
   }
 
-  /** Frames drawn with at least one object in view; the loading screen waits for the first. */
+  /** Frames shown with at least one object in view (drawn, or still current). */
   get framesDrawn(): number {
     return this.drawnFrames;
+  }
+
+  /** Frames actually drawn since the page opened. */
+  get framesRendered(): number {
+    return this.renderedFrames;
+  }
+
+  /** How many meshes are drawn faint because they stand between the camera and the avatar. */
+  get fadedCount(): number {
+    return this.faded.size;
+  }
+
+  /** The share of the device's pixel ratio now drawn (1 unless the machine is slow). */
+  get scale(): number {
+    return this.renderScale;
+  }
+
+  /**
+   * Keeps the frame rate up on slow machines by drawing fewer pixels: each second under 40 fps
+   * lowers the resolution a step (never below half), and three seconds at full rate raise it
+   * again, up to just below the last step found too slow.
+   */
+  private pace(dt: number): void {
+    if (this.drawnFrames === 0) return;
+    this.paceTime += dt;
+    this.paceFrames++;
+    if (this.paceTime < 1) return;
+    const fps = this.paceFrames / this.paceTime;
+    this.paceTime = 0;
+    this.paceFrames = 0;
+    // The first second compiles shaders and builds the shadows: it is not the steady rate.
+    if (++this.paceWindows === 1) return;
+    let next = this.renderScale;
+    if (fps < 40 && this.renderScale > MIN_SCALE) {
+      this.scaleCeiling = this.renderScale;
+      next = Math.max(MIN_SCALE, this.renderScale * 0.8);
+      this.fastWindows = 0;
+    } else if (fps > 56 && this.renderScale < 1) {
+      if (++this.fastWindows >= 3) {
+        next = Math.min(1, this.renderScale + 0.1, Math.max(this.renderScale, this.scaleCeiling - 0.05));
+        this.fastWindows = 0;
+      }
+    } else {
+      this.fastWindows = 0;
+    }
+    if (next !== this.renderScale) {
+      this.renderScale = next;
+      this.renderer.setPixelRatio(this.maxPixelRatio * next);
+      this.resize();
+    }
   }
 
   private resize(): void {
@@ -142,17 +257,23 @@ export class Scene3D {
     this.renderer.setSize(w, h, false);
     this.camera.aspect = w / h;
     this.camera.updateProjectionMatrix();
+    this.needsDraw = true;
   }
 
   /** Forgets every object: a new snapshot replaces the whole world. */
   reset(): void {
-    for (const e of this.nodes.values()) e.label?.remove();
+    for (const e of this.nodes.values()) {
+      e.label?.remove();
+      disposeBody(e.body);
+    }
     this.nodes.clear();
     this.labelled.clear();
     this.moving.clear();
     this.orphans.clear();
     this.root.clear();
     this.avatarId = null;
+    this.faded.clear();
+    this.needsDraw = true;
   }
 
   setScene(info: SceneInfo): void {
@@ -169,10 +290,13 @@ export class Scene3D {
     this.hemi.intensity = ambient * 2.6;
     this.sun.intensity = sun * 2.5;
     this.sun.castShadow = sun > 0.05;
+    this.shadowsStale = true;
+    this.needsDraw = true;
   }
 
   setAvatar(id: number | null): void {
     this.avatarId = id;
+    this.needsDraw = true;
   }
 
   avatarPos(): Vec3 | null {
@@ -206,6 +330,7 @@ export class Scene3D {
     this.targetPos.set(...pos);
     this.targetLook.set(...look);
     this.targetFov = THREE.MathUtils.clamp(num(c.fov, 55), 10, 120);
+    this.needsDraw = true;
     // A jump (new scene, teleport) is not eased across the map.
     if (snap || this.camPos.distanceTo(this.targetPos) > 25) {
       this.camPos.copy(this.targetPos);
@@ -223,6 +348,8 @@ export class Scene3D {
     if (this.orphans.size) {
       for (const e of [...this.orphans]) this.attach(e);
     }
+    this.shadowsStale = true;
+    this.needsDraw = true;
   }
 
   private applyNode(n: SceneNode, snap: boolean): void {
@@ -233,7 +360,7 @@ export class Scene3D {
       const body = new THREE.Group();
       obj.add(body);
       e = {
-        data: n, obj, body, shapesKey: '', label: null,
+        data: n, obj, body, shapesKey: '', label: null, labelSize: null, labelLift: 0, labelDx: 0, labelBlocked: false,
         labelAnchor: new THREE.Vector3(0, 1, 0),
         targetPos: new THREE.Vector3(), targetQuat: new THREE.Quaternion(),
       };
@@ -285,6 +412,7 @@ export class Scene3D {
   removeNodes(ids: number[]): void {
     const drop = (x: NodeEntry) => {
       x.label?.remove();
+      disposeBody(x.body);
       this.labelled.delete(x);
       this.moving.delete(x);
       this.orphans.delete(x);
@@ -299,6 +427,8 @@ export class Scene3D {
       removed = true;
     }
     if (!removed) return;
+    this.shadowsStale = true;
+    this.needsDraw = true;
     // Descendants went with their parent's object; forget them too.
     for (const e of [...this.nodes.values()]) {
       let o: THREE.Object3D | null = e.obj;
@@ -308,27 +438,55 @@ export class Scene3D {
   }
 
   private buildShapes(e: NodeEntry, shapes: Shape[]): void {
+    disposeBody(e.body);
     e.body.clear();
     let top = 0;
+    // Opaque shapes of one material become one mesh: a piece of furniture is a handful of draws
+    // instead of dozens, which is most of the cost of a frame on a slow renderer. See-through
+    // shapes stay apart so that they can be sorted back to front.
+    const solid = new Map<THREE.Material, { parts: THREE.BufferGeometry[]; shadow: boolean }>();
     for (const s of shapes) {
       if (!s) continue;
       const geo = this.geometry(s);
       if (!geo) continue;
-      const mesh = new THREE.Mesh(geo, this.material(s));
+      const material = this.material(s);
       const [x, y, z] = vec(s.pos, 0);
       const [rx, ry, rz] = vec(s.rot, 0);
-      mesh.position.set(x, y, z);
-      mesh.rotation.set(rx * DEG, ry * DEG, rz * DEG, 'YXZ');
-      const see = num(s.opacity, 1) >= 0.99;
-      mesh.castShadow = see && s.kind !== 'plane';
+      const place = new THREE.Matrix4().compose(
+        new THREE.Vector3(x, y, z),
+        new THREE.Quaternion().setFromEuler(new THREE.Euler(rx * DEG, ry * DEG, rz * DEG, 'YXZ')),
+        new THREE.Vector3(1, 1, 1),
+      );
+      geo.computeBoundingBox();
+      top = Math.max(top, geo.boundingBox!.clone().applyMatrix4(place).max.y);
+      // See-through shapes, and walls and floors, which fade one by one when they hide the avatar.
+      const big = s.kind === 'box' && Math.max(...vec(s.size, 1)) >= 1.5;
+      if (material.transparent || big) {
+        const mesh = new THREE.Mesh(geo, material);
+        mesh.castShadow = big;
+        mesh.matrixAutoUpdate = false;
+        mesh.matrix.copy(place);
+        mesh.receiveShadow = true;
+        e.body.add(mesh);
+        continue;
+      }
+      let group = solid.get(material);
+      if (!group) solid.set(material, (group = { parts: [], shadow: false }));
+      group.parts.push(geo.clone().applyMatrix4(place));
+      group.shadow ||= s.kind !== 'plane';
+    }
+    for (const [material, { parts, shadow }] of solid) {
+      const merged = parts.length === 1 ? parts[0] : mergeGeometries(parts);
+      if (parts.length > 1) for (const g of parts) g.dispose();
+      if (!merged) continue;
+      const mesh = new THREE.Mesh(merged, material);
+      mesh.userData.own = true;
+      mesh.castShadow = shadow;
       mesh.receiveShadow = true;
       e.body.add(mesh);
-      geo.computeBoundingBox();
-      mesh.updateMatrix();
-      const box = geo.boundingBox!.clone().applyMatrix4(mesh.matrix);
-      top = Math.max(top, box.max.y);
     }
     e.labelAnchor.set(0, top + 0.35, 0);
+    this.shadowsStale = true;
   }
 
   private geometry(s: Shape): THREE.BufferGeometry | null {
@@ -361,10 +519,8 @@ export class Scene3D {
     const key = `${s.color ?? ''}|${opacity.toFixed(2)}|${s.emissive ?? ''}|${s.kind === 'plane'}`;
     const cached = this.materials.get(key);
     if (cached) return cached;
-    const m = new THREE.MeshStandardMaterial({
+    const m = new THREE.MeshLambertMaterial({
       color: color(s.color, '#c8b8a6'),
-      roughness: 0.88,
-      metalness: 0,
       transparent: opacity < 0.99,
       opacity,
       depthWrite: opacity >= 0.99,
@@ -389,7 +545,10 @@ export class Scene3D {
       this.labelLayer.appendChild(e.label);
       this.labelled.add(e);
     }
-    if (e.label.textContent !== text) e.label.textContent = text;
+    if (e.label.textContent !== text) {
+      e.label.textContent = text;
+      e.labelSize = null;
+    }
   }
 
   /** A world ray through a point of the page, for taps in the 3D view. */
@@ -409,6 +568,15 @@ export class Scene3D {
     this.camPos.lerp(this.targetPos, k);
     this.camLook.lerp(this.targetLook, k);
     this.camFov += (this.targetFov - this.camFov) * k;
+    // Eased to within a tenth of a millimetre: there, and nothing left to draw for it.
+    if (this.camPos.distanceToSquared(this.targetPos) < 1e-8 && this.camLook.distanceToSquared(this.targetLook) < 1e-8 &&
+      Math.abs(this.camFov - this.targetFov) < 1e-4) {
+      this.camPos.copy(this.targetPos);
+      this.camLook.copy(this.targetLook);
+      this.camFov = this.targetFov;
+    } else {
+      this.needsDraw = true;
+    }
     this.camera.position.copy(this.camPos);
     this.camera.lookAt(this.camLook);
     if (Math.abs(this.camera.fov - this.camFov) > 0.01) {
@@ -420,6 +588,7 @@ export class Scene3D {
     this.horizon.position.z = this.camPos.z;
 
     const kn = 1 - Math.exp(-dt * 18);
+    if (this.moving.size) this.shadowsStale = this.needsDraw = true;
     for (const e of this.moving) {
       e.obj.position.lerp(e.targetPos, kn);
       e.obj.quaternion.slerp(e.targetQuat, kn);
@@ -430,43 +599,228 @@ export class Scene3D {
       }
     }
 
-    // The sun's shadow box follows what the camera looks at.
-    const focus = this.camLook;
-    this.sun.target.position.copy(focus);
-    this.sun.position.set(focus.x - 22, focus.y + 40, focus.z + 16);
-
-    this.renderer.render(this.scene, this.camera);
+    // The sun's shadow box follows what the camera looks at, in whole metres: an easing camera
+    // neither redraws the shadows every frame nor makes their edges crawl.
+    const fx = Math.round(this.camLook.x);
+    const fy = Math.round(this.camLook.y);
+    const fz = Math.round(this.camLook.z);
+    if (fx !== this.sunFocus.x || fy !== this.sunFocus.y || fz !== this.sunFocus.z) {
+      this.sunFocus.set(fx, fy, fz);
+      this.sun.target.position.copy(this.sunFocus);
+      this.sun.position.set(fx - 22, fy + 40, fz + 16);
+      this.shadowsStale = true;
+    }
+    const solids = this.solidMeshes();
+    if (this.needsDraw) this.fadeWhatHidesTheAvatar(solids);
+    if (this.shadowsStale) {
+      this.renderer.shadowMap.needsUpdate = true;
+      this.shadowsStale = false;
+      this.needsDraw = true;
+    }
+    if (this.needsDraw) {
+      this.renderer.render(this.scene, this.camera);
+      this.renderedFrames++;
+      this.needsDraw = false;
+      this.pace(dt);
+    } else {
+      // The pace is measured over frames drawn one after another only.
+      this.paceTime = this.paceFrames = 0;
+    }
     if (this.nodes.size > 0) this.drawnFrames++;
-    this.placeLabels();
+    this.placeLabels(solids);
   }
 
-  private placeLabels(): void {
+  /** Opaque meshes in view, the avatar's own left out: what can hide the avatar or a label. */
+  private solidMeshes(): THREE.Mesh[] {
+    const avatar = this.avatarId !== null ? this.nodes.get(this.avatarId)?.obj : undefined;
+    const out: THREE.Mesh[] = [];
+    const walk = (o: THREE.Object3D) => {
+      if (!o.visible || o === avatar) return;
+      if (o instanceof THREE.Mesh && !(this.faded.get(o) ?? o.material).transparent) out.push(o);
+      for (const c of o.children) walk(c);
+    };
+    walk(this.root);
+    return out;
+  }
+
+  /** Walls and furniture between the camera and the avatar are drawn faint, so it is never lost. */
+  private fadeWhatHidesTheAvatar(solids: THREE.Mesh[]): void {
+    const hiding = new Set<THREE.Mesh>();
+    const avatar = this.avatarId !== null ? this.nodes.get(this.avatarId) : undefined;
+    if (avatar && avatar.obj.parent) {
+      const feet = avatar.obj.getWorldPosition(new THREE.Vector3());
+      const from = this.camera.position;
+      // The head, the chest and the knees: any of them hidden fades what hides it.
+      for (const h of [avatar.labelAnchor.y - 0.45, 1.0, 0.45]) {
+        const to = feet.clone().setY(feet.y + h);
+        const dist = from.distanceTo(to);
+        this.ray.set(from, to.clone().sub(from).normalize());
+        this.ray.far = dist - 0.25;
+        for (const hit of this.ray.intersectObjects(solids, false)) hiding.add(hit.object as THREE.Mesh);
+      }
+    }
+    for (const [mesh, material] of this.faded) {
+      if (hiding.has(mesh)) continue;
+      mesh.material = material;
+      this.faded.delete(mesh);
+      this.needsDraw = true;
+    }
+    for (const mesh of hiding) {
+      if (this.faded.has(mesh)) continue;
+      const material = mesh.material as THREE.Material;
+      let faint = this.fadedMaterials.get(material);
+      if (!faint) {
+        faint = material.clone();
+        faint.transparent = true;
+        faint.opacity = 0.18;
+        faint.depthWrite = false;
+        this.fadedMaterials.set(material, faint);
+      }
+      this.faded.set(mesh, material);
+      mesh.material = faint;
+      this.needsDraw = true;
+    }
+  }
+
+  /** The page's interface that labels keep clear of, read a few times a second. */
+  private readObstacles(): void {
+    const out: Rect[] = [];
+    const add = (el: Element) => {
+      const r = el.getBoundingClientRect();
+      if (r.width > 0 && r.height > 0) out.push({ x0: r.left - 4, y0: r.top - 4, x1: r.right + 4, y1: r.bottom + 4 });
+    };
+    const stick = document.getElementById('stick');
+    if (stick && getComputedStyle(stick).display !== 'none') add(stick);
+    // What a canvas places on the screen; a bare row (the tip bar) counts by its buttons.
+    for (const el of document.querySelectorAll('#ui .w-canvas > :not(.w-modal)')) {
+      if (!(el instanceof HTMLElement) || !el.offsetParent) continue;
+      if (getComputedStyle(el).backgroundColor === 'rgba(0, 0, 0, 0)') {
+        for (const b of el.querySelectorAll('.w-button, .w-text, .w-image')) if ((b as HTMLElement).offsetParent) add(b);
+      } else {
+        add(el);
+      }
+    }
+    this.obstacles = out;
+  }
+
+  /** The avatar's head and shoulders on screen, in the view's pixels, which no label may cover. */
+  avatarHead(w = this.container.clientWidth, h = this.container.clientHeight): Rect | null {
+    const avatar = this.avatarId !== null ? this.nodes.get(this.avatarId) : undefined;
+    if (!avatar || !avatar.obj.parent || !avatar.obj.visible) return null;
+    const box = new THREE.Box3().setFromObject(avatar.body);
+    if (box.isEmpty()) return null;
+    box.min.y = box.max.y - 0.55;
+    const r: Rect = { x0: Infinity, y0: Infinity, x1: -Infinity, y1: -Infinity };
+    const p = new THREE.Vector3();
+    for (let i = 0; i < 8; i++) {
+      p.set(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z).project(this.camera);
+      if (p.z > 1) return null;
+      const x = (p.x * 0.5 + 0.5) * w;
+      const y = (-p.y * 0.5 + 0.5) * h;
+      r.x0 = Math.min(r.x0, x); r.x1 = Math.max(r.x1, x);
+      r.y0 = Math.min(r.y0, y); r.y1 = Math.max(r.y1, y);
+    }
+    return r;
+  }
+
+  /**
+   * Puts each label over its object, unless the object is out of sight (hidden, far, behind a
+   * wall). Nearer objects choose first; a label that would cover another, the HUD, the stick or
+   * the avatar's head moves a step up (or down), and is hidden when no step is free.
+   */
+  private placeLabels(solids: THREE.Mesh[]): void {
     if (this.labelled.size === 0) return;
     const w = this.container.clientWidth;
     const h = this.container.clientHeight;
+    if (this.drawnFrames % 10 === 0 || this.obstacles.length === 0) this.readObstacles();
+    // Rays are the dear part: each label looks for walls every fourth frame, in turns.
+    const rayTurn = this.drawnFrames % 4;
+    const from = this.camera.position;
+    const wanted: { e: NodeEntry; x: number; y: number; dist: number; opacity: number }[] = [];
+    let i = 0;
     const p = new THREE.Vector3();
     for (const e of this.labelled) {
-      const el = e.label!;
-      let shown = true;
-      for (let o: THREE.Object3D | null = e.obj; o && o !== this.root; o = o.parent) {
-        if (!o.visible) { shown = false; break; }
+      const turn = i++ % 4 === rayTurn;
+      let shown = e.obj.parent !== null;
+      for (let o: THREE.Object3D | null = e.obj; shown && o && o !== this.root; o = o.parent) {
+        if (!o.visible) shown = false;
       }
-      if (shown && e.obj.parent === null) shown = false;
-      if (shown) {
-        p.copy(e.labelAnchor);
-        e.obj.localToWorld(p);
-        const dist = p.distanceTo(this.camera.position);
-        p.project(this.camera);
-        shown = p.z < 1 && p.z > -1 && dist < 45 && Math.abs(p.x) < 1.1 && Math.abs(p.y) < 1.1;
-        if (shown) {
-          const x = (p.x * 0.5 + 0.5) * w;
-          const y = (-p.y * 0.5 + 0.5) * h;
-          el.style.transform = `translate(${x.toFixed(1)}px, ${y.toFixed(1)}px) translate(-50%, -100%)`;
-          el.style.opacity = String(THREE.MathUtils.clamp((45 - dist) / 12, 0, 1));
-          el.style.zIndex = String(Math.round((1 - p.z) * 10000));
+      if (!shown) continue;
+      p.copy(e.labelAnchor);
+      e.obj.localToWorld(p);
+      const dist = p.distanceTo(from);
+      if (turn) {
+        this.ray.set(from, p.clone().sub(from).normalize());
+        this.ray.far = Math.max(0, dist - 0.05);
+        // A wall drawn faint for the avatar's sake hides nothing.
+        e.labelBlocked = this.ray
+          .intersectObjects(solids, false)
+          .some((hit) => !this.faded.has(hit.object as THREE.Mesh) && !this.inside(hit.object, e.obj));
+      }
+      if (e.labelBlocked) continue;
+      p.project(this.camera);
+      if (!(p.z < 1 && p.z > -1 && dist < 45 && Math.abs(p.x) < 1.1 && Math.abs(p.y) < 1.1)) continue;
+      wanted.push({ e, x: (p.x * 0.5 + 0.5) * w, y: (-p.y * 0.5 + 0.5) * h, dist, opacity: THREE.MathUtils.clamp((45 - dist) / 12, 0, 1) });
+    }
+    // Sizes are read before anything is written, so the page lays out once.
+    for (const { e } of wanted) {
+      if (!e.labelSize && e.label) {
+        e.label.hidden = false;
+        e.labelSize = { w: e.label.offsetWidth, h: e.label.offsetHeight };
+      }
+    }
+    wanted.sort((a, b) => a.dist - b.dist);
+    const taken: Rect[] = [...this.obstacles];
+    const head = this.avatarHead(w, h);
+    if (head) taken.push(head);
+    const placed = new Set<NodeEntry>();
+    for (const c of wanted) {
+      const { w: lw, h: lh } = c.e.labelSize!;
+      const step = lh + 4;
+      const at = (dx: number, dy: number): Rect => ({
+        x0: c.x + dx - lw / 2 - 2, y0: c.y - lh - 6 - dy, x1: c.x + dx + lw / 2 + 2, y1: c.y - dy,
+      });
+      const fits = (r: Rect) => r.y0 >= 0 && r.x0 >= -lw / 2 && r.x1 <= w + lw / 2;
+      // Over the object; else where it was last frame, so labels do not hop about; then a little
+      // aside from whatever is in the way, then a step up, or down (over the object) under the HUD.
+      const tries: [number, number][] = [[0, 0], [c.e.labelDx, c.e.labelLift]];
+      const clash = taken.find((t) => overlaps(at(0, 0), t));
+      if (clash) {
+        const r = at(0, 0);
+        const right = clash.x1 - r.x0 + 1;
+        const left = r.x1 - clash.x0 + 1;
+        if (right < lw * 0.75) tries.push([right, 0]);
+        if (left < lw * 0.75) tries.push([-left, 0]);
+      }
+      tries.push([0, step], [0, -step], [0, 2 * step], [0, 3 * step]);
+      let rect: Rect | null = null;
+      let dx = 0;
+      let lift = 0;
+      for (const [x, y] of tries) {
+        const r = at(x, y);
+        if (fits(r) && !taken.some((t) => overlaps(r, t))) {
+          [dx, lift, rect] = [x, y, r];
+          break;
         }
       }
-      el.hidden = !shown;
+      if (!rect) continue;
+      taken.push(rect);
+      placed.add(c.e);
+      c.e.labelLift = lift;
+      c.e.labelDx = dx;
+      const el = c.e.label!;
+      el.style.transform = `translate(${(c.x + dx).toFixed(1)}px, ${(c.y - lift).toFixed(1)}px) translate(-50%, -100%)`;
+      el.style.opacity = String(c.opacity);
     }
+    for (const e of this.labelled) {
+      if (!placed.has(e)) e.labelLift = e.labelDx = 0;
+      e.label!.hidden = !placed.has(e);
+    }
+  }
+
+  /** Whether `o` is part of `node` (or of something inside it). */
+  private inside(o: THREE.Object3D, node: THREE.Object3D): boolean {
+    for (let x: THREE.Object3D | null = o; x; x = x.parent) if (x === node) return true;
+    return false;
   }
 }

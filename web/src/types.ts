@@ -42,6 +42,8 @@ export interface Widget {
   id: string;
   parent?: string;
   order?: number;
+  /** Stacking among open panels: higher is drawn above; absent or 0 follows the page order. */
+  layer?: number;
   type: string;
   active?: boolean;
   interactable?: boolean;
@@ -100,6 +102,7 @@ export type InputEvent =
   | { t: 'text'; id: string; text: string }
   | { t: 'joystick'; x: number; y: number }
   | { t: 'look'; dx: number; dy: number }
+  | { t: 'view' }
   | { t: 'ray'; o: Vec3; d: Vec3 }
   | { t: 'scratch'; id: string; fraction: number }
   | { t: 'app'; state: 'pause' | 'resume' | 'quit'; page?: string }

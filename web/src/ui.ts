@@ -367,7 +367,10 @@ export class UI {
       extra.push('a-' + anchor);
     }
     box.className = [e.baseCls, ...extra].join(' ');
-    if (w.type === 'canvas') el.style.zIndex = String(finite(w.order, 0));
+    // Canvases keep their order in the page; an open panel's layer lifts it above everything
+    // without one (and the panel opened last above the others), whatever canvas it is on.
+    const layer = Math.floor(finite(w.layer, 0));
+    el.style.zIndex = layer > 0 && atRoot ? String(Math.min(layer, 100000)) : '';
 
     if (w.color && /^#[0-9a-f]{6}([0-9a-f]{2})?$/i.test(w.color)) {
       if (w.type === 'image') box.style.color = w.color;
@@ -419,7 +422,10 @@ export class UI {
     e.textShown = text;
     if (e.numberAnim) { cancelAnimationFrame(e.numberAnim); e.numberAnim = 0; }
     const runs = parseRichText(text);
-    if (before !== undefined && this.tweenNumbers(e, label, parseRichText(before), runs)) return;
+    // A sheet shows the values of the step the player picks: counting from one step's numbers
+    // to the next would show numbers that belong to no step.
+    const exact = !!e.el.closest('.c-sheet, .c-exact');
+    if (before !== undefined && !exact && this.tweenNumbers(e, label, parseRichText(before), runs)) return;
     renderRuns(label, runs);
   }
 

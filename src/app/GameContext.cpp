@@ -1,0 +1,108 @@
+// The running game's creation, save and teardown.
+#include "app/GameContext.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "app/Subsystems.h"
+#include "core/GlobalData.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "save/KvsOperation.h"
+
+namespace lifesim {
+
+namespace {
+
+GameContext* g_running = nullptr;
+
+// The place of `name` in `order`; names the order does not know go last (with an error line, so
+// a new controller is never placed by accident).
+template <std::size_t N>
+std::size_t PlaceIn(const std::array<std::string_view, N>& order, const std::string& name,
+                    const char* what) {
+    auto it = std::find(order.begin(), order.end(), name);
+    if (it != order.end()) return static_cast<std::size_t>(it - order.begin());
+    engine::Log::Error("controller \"" + name + "\" is missing from the " + what + " order");
+    return N;
+}
+
+}  // namespace
+
+GameContext* GameContext::Running() {
+    return g_running;
+}
+
+GameContext::GameContext(engine::Engine& engine, const std::vector<const engine::Subsystem*>& all)
+    : engine_(engine), subsystems_(all) {
+    std::vector<std::pair<std::size_t, const engine::SubsystemController*>> create, save;
+    for (const auto* s : all)
+        for (const auto& c : s->controllers) {
+            create.emplace_back(PlaceIn(kCreationOrder, c.name, "creation"), &c);
+            if (c.save) save.emplace_back(PlaceIn(kSaveOrder, c.name, "save"), &c);
+        }
+    auto byPlace = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(create.begin(), create.end(), byPlace);
+    std::stable_sort(save.begin(), save.end(), byPlace);
+    for (const auto& [place, c] : create) created_.push_back(c);
+    for (const auto& [place, c] : save) saved_.push_back(c);
+    objects_.resize(created_.size());
+}
+
+std::unique_ptr<GameContext> GameContext::Start(engine::Engine& engine,
+                                                const std::vector<const engine::Subsystem*>& all,
+                                                bool newGame) {
+    if (!GlobalData::ins) {
+        engine::Log::Error("the game cannot start: the global data is not loaded");
+        return nullptr;
+    }
+    if (g_running) {
+        engine::Log::Error("the game cannot start: a game is already running");
+        return nullptr;
+    }
+    std::unique_ptr<GameContext> game(new GameContext(engine, all));
+    g_running = game.get();
+    GameServices::Install(&game->services_);
+    for (std::size_t i = 0; i < game->created_.size(); ++i)
+        if (const auto& create = game->created_[i]->create)
+            if (engine::GameObject* obj = create(engine)) game->objects_[i].push_back(obj->Id());
+    // The engine would start them at the next frame; starting now, in creation order, leaves the
+    // game ready when this returns.
+    for (std::size_t i = 0; i < game->created_.size(); ++i)
+        if (const auto& start = game->created_[i]->start)
+            if (engine::GameObject* obj = start(engine)) game->objects_[i].push_back(obj->Id());
+    if (newGame)
+        for (const auto* s : all)
+            if (s->newGame) s->newGame();
+    for (const auto* s : all)
+        if (s->provide) s->provide();
+    return game;
+}
+
+GameContext::~GameContext() {
+    End();
+}
+
+void GameContext::End() {
+    for (std::size_t i = created_.size(); i-- > 0;) {
+        for (auto it = objects_[i].rbegin(); it != objects_[i].rend(); ++it)
+            if (auto* o = engine_.FindById(*it)) o->Destroy();
+        engine_.FlushDestroyed();
+        if (created_[i]->reset) created_[i]->reset();
+    }
+    for (auto it = subsystems_.rbegin(); it != subsystems_.rend(); ++it)
+        if ((*it)->reset) (*it)->reset();
+    GameServices::Uninstall(&services_);
+    if (g_running == this) g_running = nullptr;
+}
+
+bool GameContext::Save() {
+    // The slot takes the whole save or none of it: a crash mid-save leaves the last complete one.
+    KvsOperation::SlotSave slot;
+    bool ok = true;
+    for (const auto* c : saved_) ok = c->save() && ok;
+    return ok && slot.Commit();
+}
+
+}  // namespace lifesim

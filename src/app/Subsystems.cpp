@@ -1,0 +1,21 @@
+// The list of subsystems.
+#include "app/Subsystems.h"
+
+#include "behaviours/BehavioursSubsystem.h"
+#include "core/CoreSubsystem.h"
+#include "items/ItemsSubsystem.h"
+#include "save/SaveSubsystem.h"
+#include "ui/UiSubsystem.h"
+#include "world/WorldSubsystem.h"
+
+namespace lifesim {
+
+const std::vector<const engine::Subsystem*>& GameSubsystems() {
+    static const std::vector<const engine::Subsystem*> kAll = {
+        &UiSubsystem(),         &SaveSubsystem(),  &CoreSubsystem(),
+        &BehavioursSubsystem(), &ItemsSubsystem(), &WorldSubsystem(),
+    };
+    return kAll;
+}
+
+}  // namespace lifesim

@@ -1,0 +1,33 @@
+// The one list of the game's subsystems, and the orders in which a running game creates and
+// saves their controllers. Adding a subsystem: its folder with its descriptor, one line in
+// GameSubsystems(), and its controllers' names in the two orders below.
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "engine/Subsystem.h"
+
+namespace lifesim {
+
+// Every subsystem, in the order the game meets them: their catalogues load in this order, and
+// their components, commands and program-wide objects are made in it.
+const std::vector<const engine::Subsystem*>& GameSubsystems();
+
+// The game's creation order, one frame of the loading scene's initialiser: the clock; then the
+// property controller, items, buffs, videos, video games, houses, furniture, bank, pets, the
+// player, stocks, favour, takeout, guilds, game boosting, fundraising, music, difficulty and the
+// group chat; then achievements; then the save service. Each controller is created in this
+// order, then each is started in it, so every one finds the ones before it ready.
+inline constexpr std::array<std::string_view, 6> kCreationOrder = {
+    "GameTime",       "PropertyController", "GamePropsController",
+    "BuffController", "PlayerController",   "CoreHud"};
+
+// The whole-game save order: the player controller, items, properties, buffs, houses,
+// furniture, pets, videos, the bank, video games, stocks; then favour, takeout, guilds, game
+// boosting, fundraising, music, achievements, difficulty and the group chat; the clock last.
+inline constexpr std::array<std::string_view, 5> kSaveOrder = {
+    "PlayerController", "GamePropsController", "PropertyController", "BuffController", "GameTime"};
+
+}  // namespace lifesim

@@ -1,0 +1,55 @@
+// What one subsystem offers the others while a game runs: the seams where later subsystems
+// (weather, houses, the markets, achievements, the avatar's animations) plug in. The running
+// game owns one set and installs it; with no game running every service is empty.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lifesim {
+
+// What the TV's finance channel needs of the stock market.
+class StockNewsSource {
+public:
+    virtual ~StockNewsSource() = default;
+    virtual int StockCount() const = 0;
+    virtual std::string StockName(int index) const = 0;
+    // Whether the stock's next price is above its current one.
+    virtual bool NextAboveCurrent(int index) const = 0;
+};
+
+// What the TV's house channel needs of the housing market.
+class HouseNewsSource {
+public:
+    virtual ~HouseNewsSource() = default;
+    // The market's next change (above 0: prices rise).
+    virtual double NextChange() const = 0;
+};
+
+struct GameServices {
+    // Weather: picks the next day's weather, just before the daily tick.
+    std::function<void()> nextDayWeather;
+    // Weather: whether today is a rainy day.
+    std::function<bool()> isRainToday;
+    // Rooms: the current home's clean gain per step; nothing: the object's own line stands.
+    std::function<std::optional<std::vector<int>>()> currentRoomCleanValue;
+    // Rooms: cleans the current room by one step of the cleaning behaviour.
+    std::function<void(int step)> cleanCurrentRoom;
+    // The markets, for the TV's news.
+    StockNewsSource* stockMarket = nullptr;
+    HouseNewsSource* houseMarket = nullptr;
+    // Achievements: grants one by ID (true when it exists).
+    std::function<bool(const std::string& id)> achieve;
+    // The avatar: plays one of its animations by name.
+    std::function<void(const std::string& anim)> playAnim;
+
+    // The running game's services; an empty set (that stays empty) when no game runs.
+    static GameServices& Current();
+    // Only the running game calls these: `services` stands until Uninstall.
+    static void Install(GameServices* services);
+    static void Uninstall(GameServices* services);
+};
+
+}  // namespace lifesim
