@@ -2,6 +2,7 @@
 #include "app/Subsystems.h"
 
 #include "behaviours/BehavioursSubsystem.h"
+#include "clothing/ClothingSubsystem.h"
 #include "core/CoreSubsystem.h"
 #include "items/ItemsSubsystem.h"
 #include "save/SaveSubsystem.h"
@@ -12,8 +13,8 @@ namespace lifesim {
 
 const std::vector<const engine::Subsystem*>& GameSubsystems() {
     static const std::vector<const engine::Subsystem*> kAll = {
-        &UiSubsystem(),         &SaveSubsystem(),  &CoreSubsystem(),
-        &BehavioursSubsystem(), &ItemsSubsystem(), &WorldSubsystem(),
+        &UiSubsystem(),    &SaveSubsystem(),     &CoreSubsystem(),  &BehavioursSubsystem(),
+        &ItemsSubsystem(), &ClothingSubsystem(), &WorldSubsystem(),
     };
     return kAll;
 }

@@ -17,7 +17,7 @@
 #include "engine/Random.h"
 #include "ui/BehaviorHooks.h"
 #include "ui/WarningController.h"
-#include "world/PlayerCloth.h"
+#include "clothing/PlayerCloth.h"
 
 namespace lifesim {
 

@@ -16,67 +16,21 @@ BehaviourCatalog* BehaviourCatalog::ins = nullptr;
 
 namespace {
 
-std::unique_ptr<BehaviourCatalog> g_owned;
-
 struct Where {
     std::string file;
     std::string path;
 };
 
-bool ReadStringList(engine::JsonReader& r, std::string_view key, std::vector<std::string>& out) {
-    const engine::Json* v = r.Raw(key);
-    if (!v) return true;
-    if (!v->is_array()) {
-        r.Fail(key, "expected a list of texts");
-        return false;
-    }
-    std::vector<std::string> list;
-    for (const auto& e : *v) {
-        if (!e.is_string()) {
-            r.Fail(key, "expected a list of texts");
-            return false;
-        }
-        list.push_back(e.get<std::string>());
-    }
-    out = std::move(list);
-    return true;
-}
-
 bool ReadBehaviorType(engine::JsonReader& r, BehaviorDataType& out) {
-    const engine::Json* v = r.Raw("behaviorType");
-    if (!v) return true;
-    static const std::pair<const char*, BehaviorDataType> names[] = {
-        {"食物", BehaviorDataType::食物},
-        {"药物", BehaviorDataType::药物},
-        {"其他", BehaviorDataType::其他}};
-    if (v->is_string()) {
-        for (auto& [n, t] : names)
-            if (v->get<std::string>() == n) return out = t, true;
-    } else if (v->is_number_integer()) {
-        int i = v->get<int>();
-        if (i >= 0 && i <= 2) return out = static_cast<BehaviorDataType>(i), true;
-    }
-    r.Fail("behaviorType", "expected one of 食物, 药物, 其他 (or 0-2)");
-    return false;
-}
-
-bool IsHexColor(const std::string& s, bool withHash) {
-    std::size_t start = withHash ? 1 : 0;
-    if (withHash && (s.empty() || s[0] != '#')) return false;
-    if (s.size() != start + 6) return false;
-    return std::all_of(s.begin() + static_cast<long>(start), s.end(),
-                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    return engine::ReadEnum<BehaviorDataType>(r, "behaviorType",
+                                              {{"食物", BehaviorDataType::食物},
+                                               {"药物", BehaviorDataType::药物},
+                                               {"其他", BehaviorDataType::其他}},
+                                              out, "one of 食物, 药物, 其他 (or 0-2)");
 }
 
 void OptColor(engine::JsonReader& r, std::string_view key, std::string& out, bool withHash) {
-    std::string v = out;
-    if (!r.Has(key)) return;
-    if (r.Opt(key, v)) {
-        if (!IsHexColor(v, withHash))
-            r.Fail(key, withHash ? "expected a colour \"#rrggbb\"" : "expected six hex digits");
-        else
-            out = v;
-    }
+    engine::ReadColor(r, key, out, withHash);
 }
 
 std::string Index(engine::JsonReader& r, const char* key, std::size_t i) {
@@ -178,7 +132,7 @@ bool ReadBehaviourRecord(const engine::Json& j, const std::string& file, const s
         r.Opt("Icon", v->Icon);
         r.Opt("minVideoLengthForBuildin", v->minVideoLengthForBuildin);
         r.Opt("maxVideoLengthForBuildin", v->maxVideoLengthForBuildin);
-        ReadStringList(r, "sameTimeAchis", v->sameTimeAchis);
+        engine::ReadTextList(r, "sameTimeAchis", v->sameTimeAchis);
         if (v->minVideoLengthForBuildin < 1 ||
             v->maxVideoLengthForBuildin < v->minVideoLengthForBuildin)
             r.Fail("maxVideoLengthForBuildin",
@@ -188,21 +142,25 @@ bool ReadBehaviourRecord(const engine::Json& j, const std::string& file, const s
     return errors.Lines().size() == before;
 }
 
-void CheckBehaviourRecord(const GlobalData& gd, int barSteps, BehaviorData& rec,
-                          const std::string& file, const std::string& path,
-                          engine::DataErrors& errors, const engine::DialogueLibrary* dialogues) {
-    for (std::size_t i = 0; i < rec.incidents.size(); ++i) {
-        const std::string& name = rec.incidents[i].Incident;
-        if (dialogues && !name.empty() && !dialogues->Find(name))
-            errors.Add(file, path + ".incidents[" + std::to_string(i) + "].Incident",
-                       "dialogue \"" + name + "\" is not defined");
-    }
+void ResolveBehaviourRecord(const GlobalData& gd, BehaviorData& rec, const std::string& file,
+                            const std::string& path, engine::DataErrors& errors) {
     for (std::size_t i = 0; i < rec.allP.size(); ++i)
         ResolveProperty(gd, rec.allP[i].propertyId, rec.allP[i].property, file,
                         path + ".allP[" + std::to_string(i) + "].property", errors);
     for (std::size_t i = 0; i < rec.allC.size(); ++i)
         ResolveProperty(gd, rec.allC[i].propertyId, rec.allC[i].property, file,
                         path + ".allC[" + std::to_string(i) + "].property", errors);
+}
+
+void CheckBehaviourRecord(int barSteps, const BehaviorData& rec, const std::string& file,
+                          const std::string& path, engine::DataErrors& errors,
+                          const engine::DialogueLibrary* dialogues) {
+    for (std::size_t i = 0; i < rec.incidents.size(); ++i) {
+        const std::string& name = rec.incidents[i].Incident;
+        if (dialogues && !name.empty() && !dialogues->Find(name))
+            errors.Add(file, path + ".incidents[" + std::to_string(i) + "].Incident",
+                       "dialogue \"" + name + "\" is not defined");
+    }
     const std::size_t steps = rec.time.empty() ? 1 : rec.time.size();
     CheckList(rec.allP, "allP", steps, file, path, errors);
     CheckList(rec.allC, "allC", steps, file, path, errors);
@@ -225,12 +183,64 @@ namespace {
 
 class Loader {
 public:
-    Loader(BehaviourCatalog& cat, engine::DataErrors& errors) : cat_(cat), errors_(errors) {}
+    Loader(BehaviourCatalog& cat, engine::DataErrors& errors) : cat_(cat), errors_(&errors) {}
+
+    void SetErrors(engine::DataErrors& errors) { errors_ = &errors; }
+
+    // Phase one: every file of the folder, then the flowcharts.
+    void ReadAll(const std::string& contentDir) {
+        contentDir_ = contentDir;
+        for (const auto& [file, doc] :
+             engine::ReadJsonFolder(contentDir + "/behaviours", "data/behaviours/", E()))
+            ReadFile(file, doc);
+        cat_.dialogues.LoadFolder(contentDir + "/behaviours/dialogues",
+                                  "data/behaviours/dialogues/", E(),
+                                  &BehaviourDialog::Operations());
+    }
+
+    // Phase two: property IDs become pointers.
+    void Resolve() {
+        const GlobalData* gd = GlobalData::Latest();
+        if (!gd) {
+            E().Add("data/behaviours", "", "the property records must be loaded first");
+            return;
+        }
+        for (const auto& rec : cat_.behaviours) {
+            const Where& w = where_[rec.get()];
+            ResolveBehaviourRecord(*gd, *rec, w.file, w.path, E());
+            BehaviorWithItem& with = rec->withItem;
+            if (with.Empty()) continue;
+            with.record = cat_.Find(with.behaviour);
+            if (!with.record)
+                E().Add(w.file, w.path + ".withItem.behaviour",
+                        "behaviour \"" + with.behaviour + "\" is not defined");
+        }
+    }
+
+    // Phase three: every record fits the panel, flowcharts name records that exist. The panel's
+    // bar size is needed to check the records, wherever it is written.
+    void Check() {
+        for (const auto& rec : cat_.behaviours) {
+            const Where& w = where_[rec.get()];
+            CheckBehaviourRecord(cat_.panel.barSteps, *rec, w.file, w.path, E(), &cat_.dialogues);
+            const BehaviorWithItem& with = rec->withItem;
+            if (with.record && (with.record->time.empty() || !with.record->withItem.Empty()))
+                E().Add(w.file, w.path + ".withItem.behaviour",
+                        "behaviour \"" + with.behaviour +
+                            "\" must have durations and no item version of its own");
+        }
+        CheckDialogueCalls();
+        if (cat_.panel.profitCurve.Empty() && !sections_.Has("panel"))
+            E().Add("data/behaviours", "panel", "the behaviour panel's data is missing");
+    }
+
+private:
+    engine::DataErrors& E() { return *errors_; }
 
     void ReadFile(const std::string& file, const engine::Json& doc) {
-        engine::JsonReader top(doc, file, "", errors_);
+        engine::JsonReader top(doc, file, "", E());
         if (!top.IsObject()) {
-            errors_.Add(file, "", "expected an object");
+            E().Add(file, "", "expected an object");
             return;
         }
         if (const engine::Json* list = top.Raw("behaviours")) ReadRecords(file, *list, false);
@@ -242,69 +252,35 @@ public:
         top.Finish();
     }
 
-    // Phase two: property IDs become pointers; phase three: every record fits the panel.
-    void ResolveAndCheck(const GlobalData& gd) {
-        for (const auto& rec : cat_.behaviours) {
-            const Where& w = where_[rec.get()];
-            CheckBehaviourRecord(gd, cat_.panel.barSteps, *rec, w.file, w.path, errors_,
-                                 &cat_.dialogues);
-            BehaviorWithItem& with = rec->withItem;
-            if (with.Empty()) continue;
-            with.record = cat_.Find(with.behaviour);
-            if (!with.record)
-                errors_.Add(w.file, w.path + ".withItem.behaviour",
-                            "behaviour \"" + with.behaviour + "\" is not defined");
-            else if (with.record->time.empty() || !with.record->withItem.Empty())
-                errors_.Add(w.file, w.path + ".withItem.behaviour",
-                            "behaviour \"" + with.behaviour +
-                                "\" must have durations and no item version of its own");
-        }
-    }
-
-private:
     bool Once(const std::string& file, const std::string& key) {
-        auto [it, fresh] = sections_.emplace(key, file);
-        if (!fresh) {
-            errors_.Add(file, key, "is already given in " + it->second);
-            return false;
-        }
-        return true;
-    }
-
-    std::string RecordPath(const engine::Json& j, const char* list, std::size_t i) {
-        if (j.is_object()) {
-            auto it = j.find("ID");
-            if (it != j.end() && it->is_string() && !it->get<std::string>().empty())
-                return it->get<std::string>();
-        }
-        return std::string(list) + "[" + std::to_string(i) + "]";
+        return sections_.Claim(file, key, E());
     }
 
     void ReadRecords(const std::string& file, const engine::Json& list, bool videos) {
         const char* key = videos ? "videos" : "behaviours";
         if (!list.is_array()) {
-            errors_.Add(file, key, "expected a list");
+            E().Add(file, key, "expected a list");
             return;
         }
         for (std::size_t i = 0; i < list.size(); ++i) {
-            std::string path = RecordPath(list[i], key, i);
+            std::string path = engine::RecordPath(list[i], key, i);
             std::unique_ptr<BehaviorData> rec;
             if (videos)
                 rec = std::make_unique<BulidInVideoBehaviorData>();
             else
                 rec = std::make_unique<BehaviorData>();
-            if (!ReadBehaviourRecord(list[i], file, path, errors_, *rec)) continue;
+            if (!ReadBehaviourRecord(list[i], file, path, E(), *rec)) continue;
             BehaviorData* raw = rec.get();
             std::string id = rec->ID;
-            if (!cat_.behaviours.Add(std::move(rec), id, file, path, errors_)) continue;
+            if (!cat_.behaviours.Add(std::move(rec), id, file, path, E())) continue;
             where_[raw] = {file, path};
             if (videos) cat_.videos.push_back(static_cast<BulidInVideoBehaviorData*>(raw));
         }
     }
 
     bool ReadPanel(const std::string& file, const engine::Json& j) {
-        engine::JsonReader r(j, file, "panel", errors_);
-        if (!r.IsObject()) return errors_.Add(file, "panel", "expected an object"), false;
+        engine::JsonReader r(j, file, "panel", E());
+        if (!r.IsObject()) return E().Add(file, "panel", "expected an object"), false;
         auto& p = cat_.panel;
         if (r.Opt("barSteps", p.barSteps) && (p.barSteps < 2 || p.barSteps > 12))
             r.Fail("barSteps", "must be 2 to 12");
@@ -323,8 +299,8 @@ private:
     }
 
     bool ReadComputer(const std::string& file, const engine::Json& j) {
-        engine::JsonReader r(j, file, "computer", errors_);
-        if (!r.IsObject()) return errors_.Add(file, "computer", "expected an object"), false;
+        engine::JsonReader r(j, file, "computer", E());
+        if (!r.IsObject()) return E().Add(file, "computer", "expected an object"), false;
         auto& c = cat_.computer;
         if (r.Opt("TimeStr", c.TimeStr)) {
             for (int i = 0; i < 5; ++i) {
@@ -346,9 +322,9 @@ private:
                 std::set<std::string> ids;
                 for (std::size_t i = 0; i < list->size(); ++i) {
                     std::string path = "computer.software[" + std::to_string(i) + "]";
-                    engine::JsonReader sr((*list)[i], file, path, errors_);
+                    engine::JsonReader sr((*list)[i], file, path, E());
                     if (!sr.IsObject()) {
-                        errors_.Add(file, path, "expected an object");
+                        E().Add(file, path, "expected an object");
                         continue;
                     }
                     ComputerSoftwareSo s;
@@ -384,21 +360,21 @@ private:
             r.Fail(key, "is missing");
             return false;
         }
-        if (!ObjectShowTime::Read(*v, r.File(), r.FieldPath(key), errors_, out)) return false;
+        if (!ObjectShowTime::Read(*v, r.File(), r.FieldPath(key), E(), out)) return false;
         static const char* days[] = {"Mon", "Tues", "Wed", "Thur", "Fri", "Sat", "Sun"};
         for (int d = 0; d < 7; ++d) {
             const auto& day = out.DayAt(d);
             // The menu shows the first range of today's hours.
             if (day.ifShow && !day.if24h && day.sceneOpenHour.empty())
-                errors_.Add(r.File(), r.FieldPath(key) + "." + days[d] + ".sceneOpenHour",
-                            "a channel day needs at least one range of hours");
+                E().Add(r.File(), r.FieldPath(key) + "." + days[d] + ".sceneOpenHour",
+                        "a channel day needs at least one range of hours");
         }
         return true;
     }
 
     bool ReadTv(const std::string& file, const engine::Json& j) {
-        engine::JsonReader r(j, file, "tv", errors_);
-        if (!r.IsObject()) return errors_.Add(file, "tv", "expected an object"), false;
+        engine::JsonReader r(j, file, "tv", E());
+        if (!r.IsObject()) return E().Add(file, "tv", "expected an object"), false;
         auto& t = cat_.tv;
         OptColor(r, "NameTColor", t.NameTColor, false);
         r.Opt("GameChannelName", t.GameChannelName);
@@ -425,7 +401,7 @@ private:
                 r.Fail(key, "is missing");
                 continue;
             }
-            if (ReadStringList(r, key, *out) && out->empty())
+            if (engine::ReadTextList(r, key, *out) && out->empty())
                 r.Fail(key, "needs at least one news text");
         }
         for (auto [key, out] : {std::pair{"FinanceCorrectNewsRate", &t.FinanceCorrectNewsRate},
@@ -438,15 +414,20 @@ private:
         return true;
     }
 
+    void CheckDialogueCalls();
+
     BehaviourCatalog& cat_;
-    engine::DataErrors& errors_;
+    engine::DataErrors* errors_;
+    std::string contentDir_;
     std::map<const BehaviorData*, Where> where_;
-    std::map<std::string, std::string> sections_;  // "panel", "tv", "computer" -> file
+    engine::OnceSections sections_;  // "panel", "tv", "computer"
 };
 
 // A flowchart that applies a record names one that exists.
-void CheckDialogueCalls(const BehaviourCatalog& cat, const std::string& contentDir,
-                        engine::DataErrors& errors) {
+void Loader::CheckDialogueCalls() {
+    const BehaviourCatalog& cat = cat_;
+    engine::DataErrors& errors = E();
+    const std::string& contentDir = contentDir_;
     engine::DataErrors again;  // unreadable files were reported when the library loaded
     for (const auto& [file, doc] : engine::ReadJsonFolder(contentDir + "/behaviours/dialogues",
                                                           "data/behaviours/dialogues/", again)) {
@@ -505,40 +486,65 @@ const ComputerSoftwareSo* BehaviourCatalog::FindSoftware(std::string_view id) co
     return nullptr;
 }
 
+namespace {
+
+engine::LoadedContent<BehaviourCatalog>& Content() {
+    static engine::LoadedContent<BehaviourCatalog> content(BehaviourCatalog::ins);
+    return content;
+}
+
+std::unique_ptr<Loader> g_load;  // the load underway
+
+}  // namespace
+
+const engine::Catalogue& BehaviourCatalogue() {
+    static const engine::Catalogue catalogue{
+        "behaviours",
+        [](const std::string& contentDir, engine::DataErrors& errors) {
+            g_load = std::make_unique<Loader>(Content().Stage(), errors);
+            g_load->ReadAll(contentDir);
+        },
+        [](engine::DataErrors& errors) {
+            if (!g_load) return;
+            g_load->SetErrors(errors);
+            g_load->Resolve();
+        },
+        [](engine::DataErrors& errors) {
+            if (!g_load) return;
+            g_load->SetErrors(errors);
+            g_load->Check();
+        },
+        [] { Content().Clear(); },
+        [](bool install) {
+            g_load.reset();
+            Content().Finish(install);
+        }};
+    return catalogue;
+}
+
+const BehaviourCatalog* BehaviourCatalog::Latest() {
+    return Content().Latest();
+}
+
 std::unique_ptr<BehaviourCatalog> BehaviourCatalog::Read(const std::string& contentDir,
                                                          engine::DataErrors& errors) {
     engine::DataErrors mine;
     auto cat = std::make_unique<BehaviourCatalog>();
     Loader loader(*cat, mine);
-    auto files = engine::ReadJsonFolder(contentDir + "/behaviours", "data/behaviours/", mine);
-    // The panel's bar size is needed to check the records, wherever it is written.
-    for (const auto& [file, doc] : files) loader.ReadFile(file, doc);
-    cat->dialogues.LoadFolder(contentDir + "/behaviours/dialogues", "data/behaviours/dialogues/",
-                              mine, &BehaviourDialog::Operations());
-    if (!GlobalData::ins) {
-        mine.Add("data/behaviours", "", "the property records must be loaded first");
-    } else {
-        loader.ResolveAndCheck(*GlobalData::ins);
-        CheckDialogueCalls(*cat, contentDir, mine);
-    }
-    if (cat->panel.profitCurve.Empty() && mine.Empty())
-        mine.Add("data/behaviours", "panel", "the behaviour panel's data is missing");
+    loader.ReadAll(contentDir);
+    loader.Resolve();
+    loader.Check();
     errors.Merge(mine);
     if (!mine.Empty()) return nullptr;
     return cat;
 }
 
 bool LoadBehaviourData(const std::string& contentDir, engine::DataErrors& errors) {
-    auto cat = BehaviourCatalog::Read(contentDir, errors);
-    if (!cat) return false;
-    g_owned = std::move(cat);
-    BehaviourCatalog::ins = g_owned.get();
-    return true;
+    return engine::LoadCatalogues({&BehaviourCatalogue()}, contentDir, errors);
 }
 
 void UnloadBehaviourData() {
-    BehaviourCatalog::ins = nullptr;
-    g_owned.reset();
+    Content().Clear();
 }
 
 const BehaviorData* FindBehaviourForScene(engine::JsonReader& r, std::string_view key,

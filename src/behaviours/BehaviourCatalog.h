@@ -109,24 +109,32 @@ public:
     // Reads everything below `contentDir`/behaviours; null with every problem in `errors`.
     static std::unique_ptr<BehaviourCatalog> Read(const std::string& contentDir,
                                                   engine::DataErrors& errors);
+    // What other catalogues resolve behaviour IDs against: the data being loaded while a load
+    // runs, else `ins`.
+    static const BehaviourCatalog* Latest();
 };
 
-// Reads, resolves and checks the behaviour data; on success it becomes BehaviourCatalog::ins.
+// The behaviour catalogue (data/behaviours); after the property catalogue, whose records the
+// behaviours point at.
+const engine::Catalogue& BehaviourCatalogue();
+
+// Loads the behaviour catalogue alone; on success it becomes BehaviourCatalog::ins.
 // The character core's data (GlobalData::ins) must be loaded first. Load it before checking the
 // scenes: entry components look their records up while a scene is checked.
 bool LoadBehaviourData(const std::string& contentDir, engine::DataErrors& errors);
 // Drops the installed data (only when no game is running).
 void UnloadBehaviourData();
 
-// One behaviour record as authored (a learning video when `out` is one), and its links and
-// step counts checked against the property records and the duration bar; for every loader of
-// records (item kinds write their use behaviour inside the kind).
+// One behaviour record as authored (a learning video when `out` is one), its property IDs
+// resolved against the property records, and its step counts checked against the duration bar;
+// for every loader of records (item kinds write their use behaviour inside the kind).
 bool ReadBehaviourRecord(const engine::Json& j, const std::string& file, const std::string& path,
                          engine::DataErrors& errors, BehaviorData& out);
+void ResolveBehaviourRecord(const GlobalData& gd, BehaviorData& rec, const std::string& file,
+                            const std::string& path, engine::DataErrors& errors);
 // With `dialogues`, every incident must name one of its flowcharts.
-void CheckBehaviourRecord(const GlobalData& gd, int barSteps, BehaviorData& rec,
-                          const std::string& file, const std::string& path,
-                          engine::DataErrors& errors,
+void CheckBehaviourRecord(int barSteps, const BehaviorData& rec, const std::string& file,
+                          const std::string& path, engine::DataErrors& errors,
                           const engine::DialogueLibrary* dialogues = nullptr);
 
 // The lookup scene components use to name a record; reports an unknown or unusable one.

@@ -11,24 +11,10 @@
 
 namespace lifesim {
 
-namespace {
-
-const engine::Catalogue kBehaviourData{
-    "behaviours",
-    [](const std::string& contentDir, engine::DataErrors& errors) {
-        // Behaviour records refer to properties: without them they cannot load.
-        if (GlobalData::ins) LoadBehaviourData(contentDir, errors);
-    },
-    {},
-    {},
-    UnloadBehaviourData};
-
-}  // namespace
-
 const engine::Subsystem& BehavioursSubsystem() {
     static const engine::Subsystem kBehaviours{
         .name = "behaviours",
-        .catalogues = {&kBehaviourData},
+        .catalogues = {&BehaviourCatalogue()},
         .components = RegisterBehaviourComponents,
         .commands = RegisterBehaviourConsole,
         .boot =

@@ -14,22 +14,10 @@
 
 namespace lifesim {
 
-namespace {
-
-const engine::Catalogue kGlobalData{"global data",
-                                    [](const std::string& contentDir, engine::DataErrors& errors) {
-                                        GlobalData::LoadAll(contentDir, errors);
-                                    },
-                                    {},
-                                    {},
-                                    GlobalData::Unload};
-
-}  // namespace
-
 const engine::Subsystem& CoreSubsystem() {
     static const engine::Subsystem kCore{
         .name = "core",
-        .catalogues = {&kGlobalData},
+        .catalogues = {&PropertyCatalogue()},
         .components = RegisterCoreComponents,
         .commands = RegisterCoreConsole,
         .controllers =

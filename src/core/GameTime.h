@@ -61,13 +61,20 @@ public:
     static constexpr int dawnTime = 4;
     static constexpr int NewGameMinute = 480;
 
-    // Raised in this order by every advance (see SetTime).
+    // Raised by every advance (see SetTime): the two minute events, then the day's, then the
+    // two hourly ones, then the sleep timer's.
+    // Every advance of the clock, once the calendar is recomputed.
     static engine::Event<> Event1;
-    static engine::Event<int> Event2;  // minutes added
+    // Right after Event1, with the minutes the advance added.
+    static engine::Event<int> Event2;
+    // Once per advance that completes at least one hour since the last hourly tick.
     static engine::Event<> Event1For60m;
-    static engine::Event<int> Event3For60m;  // whole hours
+    // Right after Event1For60m, with the whole hours completed (more than 1 after a long jump).
+    static engine::Event<int> Event3For60m;
+    // Once per advance that completes a day since the last daily tick, before the hourly ones.
     static engine::Event<> EventForPerDay;
-    static engine::Event<int> SleepTimerEvent;  // whole hours
+    // Once per advance that completes an hour of the sleep timer, with its whole hours.
+    static engine::Event<int> SleepTimerEvent;
 
     static constexpr const char* Key = "时间";
     static constexpr const char* Caculate60MKey = "Caculate60M";

@@ -15,7 +15,6 @@
 namespace lifesim {
 
 GlobalData* GlobalData::ins = nullptr;
-std::unique_ptr<GlobalData> GlobalData::owned_;
 
 namespace {
 
@@ -26,33 +25,11 @@ struct Source {
 
 struct Loader {
     GlobalData& gd;
-    engine::DataErrors& errors;
     std::map<const void*, Source> where;  // record -> where it was written
+    std::map<const PropertyDataBase*, int> initial;
+    engine::DataErrors* errs = nullptr;  // of the phase running
 
-    std::string RecordPath(const engine::Json& j, const std::string& list, std::size_t i) {
-        if (j.is_object()) {
-            auto it = j.find("ID");
-            if (it != j.end() && it->is_string() && !it->get<std::string>().empty())
-                return it->get<std::string>();
-        }
-        return list + "[" + std::to_string(i) + "]";
-    }
-
-    const engine::Json* TopList(const engine::Json& doc, const std::string& file, const char* key) {
-        engine::JsonReader top(doc, file, "", errors);
-        if (!top.IsObject()) return nullptr;
-        const engine::Json* list = top.Raw(key);
-        top.Finish();
-        if (!list) {
-            errors.Add(file, key, "is missing");
-            return nullptr;
-        }
-        if (!list->is_array()) {
-            errors.Add(file, key, "expected a list");
-            return nullptr;
-        }
-        return list;
-    }
+    engine::DataErrors& E() { return *errs; }
 
     void ReadInfluences(engine::JsonReader& r, const std::string& key, std::vector<BuffVal>& out) {
         const engine::Json* list = r.Raw(key);
@@ -64,19 +41,18 @@ struct Loader {
         for (std::size_t i = 0; i < list->size(); ++i) {
             BuffVal bv;
             if (ReadBuffVal((*list)[i], r.File(), r.FieldPath(key) + "[" + std::to_string(i) + "]",
-                            errors, bv))
+                            E(), bv))
                 out.push_back(std::move(bv));
         }
     }
 
-    void ReadProperties(const std::string& file, const engine::Json& doc,
-                        std::map<const PropertyDataBase*, int>& initial) {
-        const engine::Json* list = TopList(doc, file, "properties");
+    void ReadProperties(const std::string& file, const engine::Json& doc) {
+        const engine::Json* list = engine::ReadTopList(doc, file, "properties", E());
         if (!list) return;
         for (std::size_t i = 0; i < list->size(); ++i) {
             const auto& j = (*list)[i];
-            std::string path = RecordPath(j, "properties", i);
-            engine::JsonReader r(j, file, path, errors);
+            std::string path = engine::RecordPath(j, "properties", i);
+            engine::JsonReader r(j, file, path, E());
             if (!r.IsObject()) continue;
             auto rec = std::make_unique<PropertyDataBase>();
             int init = 0;
@@ -106,7 +82,7 @@ struct Loader {
             if (!ok) continue;
             const PropertyDataBase* raw = rec.get();
             std::string id = rec->ID;
-            if (gd.allProperty.Add(std::move(rec), id, file, path, errors)) {
+            if (gd.allProperty.Add(std::move(rec), id, file, path, E())) {
                 initial[raw] = init;
                 where[raw] = {file, path};
             }
@@ -114,12 +90,12 @@ struct Loader {
     }
 
     void ReadBuffs(const std::string& file, const engine::Json& doc) {
-        const engine::Json* list = TopList(doc, file, "buffs");
+        const engine::Json* list = engine::ReadTopList(doc, file, "buffs", E());
         if (!list) return;
         for (std::size_t i = 0; i < list->size(); ++i) {
             const auto& j = (*list)[i];
-            std::string path = RecordPath(j, "buffs", i);
-            engine::JsonReader r(j, file, path, errors);
+            std::string path = engine::RecordPath(j, "buffs", i);
+            engine::JsonReader r(j, file, path, E());
             if (!r.IsObject()) continue;
             auto rec = std::make_unique<BuffData>();
             bool ok = r.Get("ID", rec->ID);
@@ -130,31 +106,22 @@ struct Loader {
             r.Opt("ifSetInitial", rec->ifSetInitial);
             r.Opt("duration", rec->duration);
             r.Opt("ifNeedSave", rec->ifNeedSave);
-            if (const engine::Json* t = r.Raw("Btype")) {
-                if (t->is_number_integer() &&
-                    (t->get<long long>() == 0 || t->get<long long>() == 1))
-                    rec->Btype = static_cast<BuffType>(t->get<int>());
-                else if (t->is_string() && t->get<std::string>() == "普通")
-                    rec->Btype = BuffType::普通;
-                else if (t->is_string() && t->get<std::string>() == "属性")
-                    rec->Btype = BuffType::属性;
-                else
-                    r.Fail("Btype", "expected 普通 or 属性 (or 0, 1)");
-            }
+            engine::ReadEnum<BuffType>(r, "Btype",
+                                       {{"普通", BuffType::普通}, {"属性", BuffType::属性}},
+                                       rec->Btype, "普通 or 属性 (or 0, 1)");
             r.Finish();
             if (!ok) continue;
             const BuffData* raw = rec.get();
             std::string id = rec->ID;
-            if (gd.allBuffdata.Add(std::move(rec), id, file, path, errors))
-                where[raw] = {file, path};
+            if (gd.allBuffdata.Add(std::move(rec), id, file, path, E())) where[raw] = {file, path};
         }
     }
 
     void ReadTuning(const std::string& file, const engine::Json& doc) {
-        engine::JsonReader r(doc, file, "", errors);
+        engine::JsonReader r(doc, file, "", E());
         if (!r.IsObject()) return;
         if (const engine::Json* insp = r.Raw("inspiration")) {
-            engine::JsonReader ir(*insp, file, "inspiration", errors);
+            engine::JsonReader ir(*insp, file, "inspiration", E());
             std::vector<float> range;
             if (ir.Get("randomIsp", range)) {
                 if (range.size() == 2)
@@ -173,7 +140,7 @@ struct Loader {
         r.Get("noFaceRate", gd.noFaceRate);
         r.Get("timeEffectData", gd.timeEffectData);
         if (const engine::Json* colors = r.Raw("colors")) {
-            engine::JsonReader cr(*colors, file, "colors", errors);
+            engine::JsonReader cr(*colors, file, "colors", E());
             cr.Opt("caution", gd.cautionTextColor);
             cr.Opt("normal", gd.normalTextColor);
             cr.Finish();
@@ -187,14 +154,14 @@ struct Loader {
             for (std::size_t i = 0; i < rec->AllinfluenceP.size(); ++i) {
                 auto& bv = rec->AllinfluenceP[i];
                 ResolveProperty(gd, bv.pId, bv.p, src.file,
-                                src.path + ".AllinfluenceP[" + std::to_string(i) + "].p", errors);
+                                src.path + ".AllinfluenceP[" + std::to_string(i) + "].p", E());
             }
             for (std::size_t i = 0; i < rec->propertyBuffIds.size(); ++i) {
                 const std::string& id = rec->propertyBuffIds[i];
                 BuffData* b = gd.FindBuffData(id);
                 if (!b) {
-                    errors.Add(src.file, src.path + ".PropertyBuff[" + std::to_string(i) + "]",
-                               "buff \"" + id + "\" is not defined");
+                    E().Add(src.file, src.path + ".PropertyBuff[" + std::to_string(i) + "]",
+                            "buff \"" + id + "\" is not defined");
                     continue;
                 }
                 rec->PropertyBuff.push_back(b);
@@ -205,7 +172,7 @@ struct Loader {
             for (std::size_t i = 0; i < rec->propertys.size(); ++i) {
                 auto& bv = rec->propertys[i];
                 ResolveProperty(gd, bv.pId, bv.p, src.file,
-                                src.path + ".propertys[" + std::to_string(i) + "].p", errors);
+                                src.path + ".propertys[" + std::to_string(i) + "].p", E());
             }
         }
     }
@@ -218,43 +185,43 @@ struct Loader {
             fields.insert(f);
             const PropertyDataBase* rec = gd.FindProperty(f);
             if (!rec) {
-                errors.Add(propertiesShown, f, "the character's property is not defined");
+                E().Add(propertiesShown, f, "the character's property is not defined");
                 continue;
             }
             auto want = i < 23 ? PropertyTypeEnum::属性 : PropertyTypeEnum::疾病;
             if (rec->pType != want) {
                 const Source& src = where[rec];
-                errors.Add(src.file, src.path + ".pType",
-                           std::string("must be ") + PropertyTypeName(want));
+                E().Add(src.file, src.path + ".pType",
+                        std::string("must be ") + PropertyTypeName(want));
             }
         }
         std::map<const BuffData*, const PropertyDataBase*> buffOwner;
         for (const auto& rec : gd.allProperty) {
             const Source& src = where[rec.get()];
             if (!fields.count(rec->ID))
-                errors.Add(src.file, src.path + ".ID",
-                           "\"" + rec->ID + "\" is not one of the character's properties");
+                E().Add(src.file, src.path + ".ID",
+                        "\"" + rec->ID + "\" is not one of the character's properties");
             if (rec->minValue > rec->maxValue)
-                errors.Add(src.file, src.path + ".minValue", "is above maxValue");
+                E().Add(src.file, src.path + ".minValue", "is above maxValue");
             std::set<const PropertyDataBase*> targets;
             for (std::size_t i = 0; i < rec->AllinfluenceP.size(); ++i) {
                 const auto& bv = rec->AllinfluenceP[i];
                 if (!bv.p) continue;
                 if (!targets.insert(bv.p).second)
-                    errors.Add(src.file, src.path + ".AllinfluenceP[" + std::to_string(i) + "].p",
-                               "property \"" + bv.pId + "\" is influenced twice by this record");
+                    E().Add(src.file, src.path + ".AllinfluenceP[" + std::to_string(i) + "].p",
+                            "property \"" + bv.pId + "\" is influenced twice by this record");
             }
             for (std::size_t i = 0; i < rec->PropertyBuff.size(); ++i) {
                 const BuffData* b = rec->PropertyBuff[i];
                 std::string at = src.path + ".PropertyBuff[" + std::to_string(i) + "]";
                 if (b->Btype != BuffType::属性)
-                    errors.Add(src.file, at,
-                               "buff \"" + b->ID + "\" is not a property buff (Btype 属性)");
+                    E().Add(src.file, at,
+                            "buff \"" + b->ID + "\" is not a property buff (Btype 属性)");
                 auto [it, fresh] = buffOwner.emplace(b, rec.get());
                 if (!fresh)
-                    errors.Add(src.file, at,
-                               "buff \"" + b->ID + "\" already belongs to property \"" +
-                                   it->second->ID + "\"");
+                    E().Add(src.file, at,
+                            "buff \"" + b->ID + "\" already belongs to property \"" +
+                                it->second->ID + "\"");
             }
         }
         for (const auto& cp : gd.characterProperty) {
@@ -262,13 +229,13 @@ struct Loader {
             if (rec->minValue <= rec->maxValue &&
                 (cp.initialValue < rec->minValue || cp.initialValue > rec->maxValue)) {
                 const Source& src = where[rec];
-                errors.Add(src.file, src.path + ".initialValue", "is outside minValue..maxValue");
+                E().Add(src.file, src.path + ".initialValue", "is outside minValue..maxValue");
             }
         }
         for (const auto& b : gd.allBuffdata) {
             const Source& src = where[b.get()];
             if (b->Btype == BuffType::属性 && !buffOwner.count(b.get()))
-                errors.Add(src.file, src.path, "property buff is listed by no property");
+                E().Add(src.file, src.path, "property buff is listed by no property");
         }
         CheckLoops();
     }
@@ -301,7 +268,7 @@ struct Loader {
                     for (auto it = start; it != path.end(); ++it) loop += (*it)->ID + " -> ";
                     loop += to->ID;
                     const Source& src = where[n];
-                    errors.Add(src.file, src.path, "changes loop back to their source: " + loop);
+                    E().Add(src.file, src.path, "changes loop back to their source: " + loop);
                     return true;
                 }
                 if (state[to] == 0 && visit(to)) return true;
@@ -327,47 +294,82 @@ const CharacterPropertyData* GlobalData::FindCharacterProperty(std::string_view 
     return nullptr;
 }
 
-std::unique_ptr<GlobalData> GlobalData::Read(const std::string& contentDir,
-                                             engine::DataErrors& errors) {
-    auto gd = std::make_unique<GlobalData>();
-    Loader L{*gd, errors, {}};
-    std::map<const PropertyDataBase*, int> initial;
+namespace {
 
-    // Phase 1: read every file.
+// Phase one: every file of the character core.
+void ReadFiles(Loader& L, const std::string& contentDir) {
+    engine::DataErrors& errors = L.E();
     const std::string propsDir = contentDir + "/properties";
     if (!std::filesystem::is_directory(propsDir))
         errors.Add("properties/", "", "the folder of property records is missing");
     for (const auto& [file, doc] : engine::ReadJsonFolder(propsDir, "properties/", errors))
-        L.ReadProperties(file, doc, initial);
+        L.ReadProperties(file, doc);
     for (const auto& [file, doc] : engine::ReadJsonFolder(contentDir + "/buffs", "buffs/", errors))
         L.ReadBuffs(file, doc);
     if (auto doc =
             engine::ReadJsonFile(contentDir + "/tuning/core.json", "tuning/core.json", errors))
         L.ReadTuning("tuning/core.json", *doc);
 
-    gd->characterProperty.reserve(gd->allProperty.Size());
-    for (const auto& rec : gd->allProperty)
-        gd->characterProperty.push_back({rec.get(), initial[rec.get()]});
+    GlobalData& gd = L.gd;
+    gd.characterProperty.reserve(gd.allProperty.Size());
+    for (const auto& rec : gd.allProperty)
+        gd.characterProperty.push_back({rec.get(), L.initial[rec.get()]});
+}
 
-    // Phase 2: IDs into pointers. Phase 3: consistency.
+engine::LoadedContent<GlobalData>& Content() {
+    static engine::LoadedContent<GlobalData> content(GlobalData::ins);
+    return content;
+}
+
+std::unique_ptr<Loader> g_load;  // the load underway
+
+}  // namespace
+
+const engine::Catalogue& PropertyCatalogue() {
+    static const engine::Catalogue catalogue{
+        "properties",
+        [](const std::string& contentDir, engine::DataErrors& errors) {
+            g_load = std::make_unique<Loader>(Loader{Content().Stage(), {}, {}, &errors});
+            ReadFiles(*g_load, contentDir);
+        },
+        [](engine::DataErrors& errors) {
+            if (!g_load) return;
+            g_load->errs = &errors;
+            g_load->Resolve();
+        },
+        [](engine::DataErrors& errors) {
+            if (!g_load) return;
+            g_load->errs = &errors;
+            g_load->Check("properties/");
+        },
+        [] { Content().Clear(); },
+        [](bool install) {
+            g_load.reset();
+            Content().Finish(install);
+        }};
+    return catalogue;
+}
+
+const GlobalData* GlobalData::Latest() {
+    return Content().Latest();
+}
+
+std::unique_ptr<GlobalData> GlobalData::Read(const std::string& contentDir,
+                                             engine::DataErrors& errors) {
+    auto gd = std::make_unique<GlobalData>();
+    Loader L{*gd, {}, {}, &errors};
+    ReadFiles(L, contentDir);
     L.Resolve();
     L.Check("properties/");
     return gd;
 }
 
 bool GlobalData::LoadAll(const std::string& contentDir, engine::DataErrors& errors) {
-    engine::DataErrors mine;
-    auto gd = Read(contentDir, mine);
-    errors.Merge(mine);
-    if (!mine.Empty()) return false;
-    owned_ = std::move(gd);
-    ins = owned_.get();
-    return true;
+    return engine::LoadCatalogues({&PropertyCatalogue()}, contentDir, errors);
 }
 
 void GlobalData::Unload() {
-    ins = nullptr;
-    owned_.reset();
+    Content().Clear();
 }
 
 float GlobalData::GetGlobalCharmRate(bool face) {

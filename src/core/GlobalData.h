@@ -22,6 +22,9 @@ public:
     // it becomes `ins`. False when there were errors (all of them in `errors`); `ins` is then
     // left as it was. Load before creating the game's controllers: they point into it.
     static bool LoadAll(const std::string& contentDir, engine::DataErrors& errors);
+    // What other catalogues resolve their property IDs against: the data being loaded while a
+    // load runs, else `ins`.
+    static const GlobalData* Latest();
     // The same without installing it (for checks and tests).
     static std::unique_ptr<GlobalData> Read(const std::string& contentDir,
                                             engine::DataErrors& errors);
@@ -62,9 +65,10 @@ public:
     static std::string GetUpColor();
     static std::string GetDownColor();
     static std::string GetEqualColor();
-
-private:
-    static std::unique_ptr<GlobalData> owned_;
 };
+
+// The character core's catalogue (data/properties, data/buffs, data/tuning/core.json); loaded
+// before every catalogue whose records point at property records.
+const engine::Catalogue& PropertyCatalogue();
 
 }  // namespace lifesim

@@ -30,11 +30,19 @@ public:
     bool ifInCautionStatus = false;
     int addValueRate = 100;
     int initialLoadValue = 0;
-    engine::Event<int, int> ValueChangeEvent1;  // value before, value after
+    // The three change events fire in this order after every recomputation of finalValue
+    // (caution already settled), whether or not the value moved.
+    // First, with the value before and after: for panels that show the change.
+    engine::Event<int, int> ValueChangeEvent1;
+    // Second, without arguments: for influences and buffs that recompute from this value.
     engine::Event<> ValueChangeEvent2;
-    engine::Event<int> ValueChangeEvent3;  // new final value
+    // Third, with the new final value.
+    engine::Event<int> ValueChangeEvent3;
+    // After the rate changed and the value was recomputed.
     engine::Event<> RateChangeEvent1;
+    // When the value enters its caution range.
     engine::Event<> InCautionEvent1;
+    // When the value leaves its caution range.
     engine::Event<> ClearCautionEvent1;
     int maxVal = 0;
     int minVal = 0;

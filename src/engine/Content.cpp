@@ -2,6 +2,7 @@
 #include "engine/Content.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,7 +35,9 @@ std::string JsonReader::FieldPath(std::string_view key) const {
     return path_ + "." + std::string(key);
 }
 
-bool JsonReader::Has(std::string_view key) const { return ok_ && obj_.contains(key); }
+bool JsonReader::Has(std::string_view key) const {
+    return ok_ && obj_.contains(key);
+}
 
 const Json* JsonReader::Raw(std::string_view key) {
     if (!ok_) return nullptr;
@@ -127,9 +130,91 @@ std::vector<std::pair<std::string, Json>> ReadJsonFolder(const std::string& dir,
     std::sort(files.begin(), files.end());
     for (const auto& f : files) {
         std::string shown = shownPrefix + f.filename().string();
-        if (auto j = ReadJsonFile(f.string(), shown, errors)) out.emplace_back(shown, std::move(*j));
+        if (auto j = ReadJsonFile(f.string(), shown, errors))
+            out.emplace_back(shown, std::move(*j));
     }
     return out;
+}
+
+std::string RecordPath(const Json& record, std::string_view list, std::size_t i) {
+    if (record.is_object()) {
+        auto it = record.find("ID");
+        if (it != record.end() && it->is_string() && !it->get<std::string>().empty())
+            return it->get<std::string>();
+    }
+    return std::string(list) + "[" + std::to_string(i) + "]";
+}
+
+bool IsHexColor(std::string_view text, bool withHash) {
+    if (withHash) {
+        if (text.empty() || text[0] != '#') return false;
+        text.remove_prefix(1);
+    }
+    return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+           });
+}
+
+bool ReadColor(JsonReader& r, std::string_view key, std::string& out, bool withHash,
+               bool required) {
+    if (!r.Has(key)) {
+        if (required) r.Fail(key, "is missing");
+        return !required;
+    }
+    std::string v;
+    if (!r.Opt(key, v)) return false;
+    if (!IsHexColor(v, withHash)) {
+        r.Fail(key, withHash ? "expected a colour \"#rrggbb\"" : "expected six hex digits");
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool ReadTextList(JsonReader& r, std::string_view key, std::vector<std::string>& out,
+                  std::string_view what) {
+    const Json* v = r.Raw(key);
+    if (!v) return true;
+    std::vector<std::string> list;
+    bool ok = v->is_array();
+    if (ok) {
+        for (const auto& e : *v) {
+            if (!e.is_string()) {
+                ok = false;
+                break;
+            }
+            list.push_back(e.get<std::string>());
+        }
+    }
+    if (!ok) {
+        r.Fail(key, "expected a list of " + std::string(what));
+        return false;
+    }
+    out = std::move(list);
+    return true;
+}
+
+const Json* ReadTopList(const Json& doc, const std::string& file, std::string_view key,
+                        DataErrors& errors) {
+    JsonReader top(doc, file, "", errors);
+    if (!top.IsObject()) return nullptr;
+    const Json* list = top.Raw(key);
+    top.Finish();
+    if (!list) {
+        errors.Add(file, key, "is missing");
+        return nullptr;
+    }
+    if (!list->is_array()) {
+        errors.Add(file, key, "expected a list");
+        return nullptr;
+    }
+    return list;
+}
+
+bool OnceSections::Claim(const std::string& file, const std::string& key, DataErrors& errors) {
+    auto [it, fresh] = first_.emplace(key, file);
+    if (!fresh) errors.Add(file, key, "is already given in " + it->second);
+    return fresh;
 }
 
 bool LoadCatalogues(const std::vector<const Catalogue*>& catalogues, const std::string& contentDir,
@@ -141,7 +226,10 @@ bool LoadCatalogues(const std::vector<const Catalogue*>& catalogues, const std::
         if (c->resolve) c->resolve(errors);
     for (const Catalogue* c : catalogues)
         if (c->check) c->check(errors);
-    return errors.Lines().size() == before;
+    const bool clean = errors.Lines().size() == before;
+    for (const Catalogue* c : catalogues)
+        if (c->finish) c->finish(clean);
+    return clean;
 }
 
 void ClearCatalogues(const std::vector<const Catalogue*>& catalogues) {

@@ -1,8 +1,10 @@
 // Authored-data reading: a reader that remembers which keys were used (so typos are errors),
-// an error collector in the "file: path.to.field: problem" form, registries by ID and curves.
+// an error collector in the "file: path.to.field: problem" form, registries by ID, curves, the
+// small field readers every catalogue shares, and the phased loading of catalogues.
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -128,6 +130,83 @@ std::vector<std::pair<std::string, Json>> ReadJsonFolder(const std::string& dir,
 std::optional<Json> ReadJsonFile(const std::string& path, const std::string& shownName,
                                  DataErrors& errors);
 
+// The path shown for the `i`-th record of a list: its ID when it has one, else "list[i]".
+std::string RecordPath(const Json& record, std::string_view list, std::size_t i);
+
+// A colour as authored: "#rrggbb", or six hex digits without the '#'.
+bool IsHexColor(std::string_view text, bool withHash = true);
+// A colour field: kept when missing (an error when `required`), an error when not a colour.
+bool ReadColor(JsonReader& r, std::string_view key, std::string& out, bool withHash = true,
+               bool required = false);
+
+// A list of texts; kept when missing, an error ("expected a list of <what>") when not one.
+bool ReadTextList(JsonReader& r, std::string_view key, std::vector<std::string>& out,
+                  std::string_view what = "texts");
+
+// The top-level list `key` of a file: null (and an error) when the file is no object or the
+// list is missing or no list. Other keys of the file are unknown keys.
+const Json* ReadTopList(const Json& doc, const std::string& file, std::string_view key,
+                        DataErrors& errors);
+
+// One member of an enum table: its authored name and its value (whose number is also accepted).
+template <class E>
+struct EnumName {
+    const char* name;
+    E value;
+};
+// Reads an enum field written as a member name or its number; kept when missing. Anything else
+// is refused with "expected <expected>".
+template <class E>
+bool ReadEnum(JsonReader& r, std::string_view key, std::initializer_list<EnumName<E>> names, E& out,
+              std::string_view expected);
+
+// Sections a catalogue allows once across all its files ("panel", "playerBag", ...).
+class OnceSections {
+public:
+    // True the first time; later files get "is already given in <first file>".
+    bool Claim(const std::string& file, const std::string& key, DataErrors& errors);
+    bool Has(const std::string& key) const { return first_.count(key) != 0; }
+    void Clear() { first_.clear(); }
+
+private:
+    std::map<std::string, std::string> first_;
+};
+
+// The loaded data of one catalogue: read into a staged copy, which becomes the running
+// program's (`ins`) only once every catalogue loaded cleanly. `ins` never sees half a load.
+template <class T>
+class LoadedContent {
+public:
+    explicit LoadedContent(T*& ins) : ins_(ins) {}
+    // A fresh staged copy to read into (the running data stays as it is).
+    T& Stage() {
+        staged_ = std::make_unique<T>();
+        return *staged_;
+    }
+    T* Staged() const { return staged_.get(); }
+    // The data a reference resolves against: the staged copy while a load runs, else `ins`.
+    T* Latest() const { return staged_ ? staged_.get() : ins_; }
+    std::unique_ptr<T> TakeStaged() { return std::move(staged_); }
+    // Ends a load: with `install` the staged copy replaces the running data, else it is dropped.
+    void Finish(bool install) {
+        if (install && staged_) {
+            owned_ = std::move(staged_);
+            ins_ = owned_.get();
+        }
+        staged_.reset();
+    }
+    void Clear() {
+        ins_ = nullptr;
+        owned_.reset();
+        staged_.reset();
+    }
+
+private:
+    T*& ins_;
+    std::unique_ptr<T> owned_;
+    std::unique_ptr<T> staged_;
+};
+
 // One authored catalogue. Every catalogue is read first, then every one resolves its references,
 // then every one runs its checks, so one broken file never hides the problems of the next. Each
 // hook runs even when an earlier phase reported errors, and must skip what it could not load.
@@ -137,13 +216,33 @@ struct Catalogue {
     std::function<void(DataErrors&)> resolve;  // IDs into references, also across catalogues
     std::function<void(DataErrors&)> check;    // rules over the resolved records
     std::function<void()> clear;               // forget everything loaded
+    // Ends a load: with `install` (no catalogue reported a problem) what was read becomes the
+    // running program's data, else it is dropped and the running data stays.
+    std::function<void(bool install)> finish;
 };
 
-// Runs the three phases over the catalogues in the given order; true when no error was added.
+// Runs the three phases over the catalogues in the given order, then finishes every one;
+// true (and the data installed) when no error was added.
 bool LoadCatalogues(const std::vector<const Catalogue*>& catalogues, const std::string& contentDir,
                     DataErrors& errors);
 // Clears in reverse order.
 void ClearCatalogues(const std::vector<const Catalogue*>& catalogues);
+
+template <class E>
+bool ReadEnum(JsonReader& r, std::string_view key, std::initializer_list<EnumName<E>> names, E& out,
+              std::string_view expected) {
+    const Json* v = r.Raw(key);
+    if (!v) return true;
+    for (const auto& n : names) {
+        if ((v->is_string() && v->get<std::string>() == n.name) ||
+            (v->is_number_integer() && v->get<long long>() == static_cast<long long>(n.value))) {
+            out = n.value;
+            return true;
+        }
+    }
+    r.Fail(key, "expected " + std::string(expected));
+    return false;
+}
 
 template <class T>
 bool JsonReader::Convert(std::string_view key, const Json& v, T& out) {

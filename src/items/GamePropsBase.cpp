@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "clothing/ClothData.h"
 #include "core/GameTime.h"
 #include "core/PropertyController.h"
 #include "core/TickOrder.h"

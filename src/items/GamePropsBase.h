@@ -10,6 +10,9 @@
 
 namespace lifesim {
 
+struct GamePropsClothDataBase;
+struct ClothPropsSaveData;
+
 class GamePropsBase : public std::enable_shared_from_this<GamePropsBase> {
 public:
     GamePropsBase(const GamePropsDataBase* kind, std::unique_ptr<GamePropsSaveData> save);

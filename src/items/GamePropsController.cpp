@@ -7,13 +7,14 @@
 #include <utility>
 
 #include "behaviours/BehaviorData.h"
+#include "clothing/ClothData.h"
+#include "clothing/PlayerClothSO.h"
 #include "core/GameTime.h"
 #include "core/TickOrder.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "items/ItemData.h"
 #include "save/KvsOperation.h"
-#include "world/PlayerClothSO.h"
 
 namespace lifesim {
 

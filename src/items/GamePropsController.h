@@ -18,6 +18,8 @@ class KvsFile;
 
 namespace lifesim {
 
+enum class PlayerGender : int;
+
 class MyBagBase;
 
 // The bag mode; the member names are the bag's button captions.

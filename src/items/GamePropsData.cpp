@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "items/ItemData.h"
+#include "clothing/ClothData.h"
 
 namespace lifesim {
 
@@ -38,16 +38,6 @@ std::optional<PropType> ParsePropType(const engine::Json& v) {
             if (static_cast<long long>(e.type) == n) return e.type;
     }
     return std::nullopt;
-}
-
-void ClothPropsSaveData::SetMat() {
-    resolved_.clear();
-    const ItemGlobalData* d = ItemGlobalData::ins;
-    if (!d) {
-        resolved_.assign(mats.size(), nullptr);
-        return;
-    }
-    resolved_ = PlayerClothSO::FindAllMat(d->playerClothSO.AllClothMats, mats);
 }
 
 engine::Json SaveDataToJson(const GamePropsSaveData& s) {

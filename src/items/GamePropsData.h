@@ -1,5 +1,5 @@
-// Item kinds as authored (plain and clothes), bag records, and the persisted owned records with
-// their save-file conversion.
+// Item kinds as authored, bag records, and the persisted owned records with their save-file
+// conversion (garments and their owned records are in clothing/ClothData.h).
 #pragma once
 
 #include <memory>
@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/Json.h"
-#include "world/PlayerCloth.h"
 
 namespace lifesim {
 
 struct BehaviorData;
+struct ClothMaterial;
 
 // Compared for equality only; the values are powers of two for historical reasons, not flags.
 enum class PropType : int {
@@ -60,15 +60,6 @@ struct GamePropsDataBase {
     std::string Intro() const { return propIntro1 + "\n" + propIntro2; }
 };
 
-struct GamePropsClothDataBase : GamePropsDataBase {
-    ClothModel go;
-    PlayerCloth::ClothType cType = PlayerCloth::ClothType::head;
-    PlayerCloth::ClothType2 cType2 = PlayerCloth::ClothType2::none;
-    PlayerGender gender = PlayerGender::both;
-    bool IfCanRemove = true;
-    int CharmVal = 0;
-};
-
 // A bag's authored record: its weight limit and how much longer perishables keep inside it.
 struct BagSo {
     int basicStorageLimit = 0;
@@ -89,22 +80,6 @@ struct GamePropsSaveData {
     std::string storage;
     bool ifVehicleLoaded = false;
     int IntervalTimer = -1;
-};
-
-struct ClothPropsSaveData : GamePropsSaveData {
-    std::unique_ptr<GamePropsSaveData> Clone() const override {
-        return std::make_unique<ClothPropsSaveData>(*this);
-    }
-
-    std::vector<std::string> mats;  // one material ID per material slot of the garment
-    bool ifMakeUp = false;
-
-    // Resolves `mats` in the clothes catalogue (unknown IDs stay null and keep the model's colour).
-    void SetMat();
-    const std::vector<const ClothMaterial*>& GetMaterials() const { return resolved_; }
-
-private:
-    std::vector<const ClothMaterial*> resolved_;
 };
 
 // Save-file form: an object with the fields above; clothes records carry "saveType":"cloth"

@@ -1,12 +1,13 @@
 // Console commands of items and clothing, and the scene components they bring.
 #include <charconv>
 
+#include "clothing/ClothData.h"
+#include "clothing/PlayerClothSO.h"
 #include "core/PropertyController.h"
 #include "engine/Console.h"
 #include "engine/Scenes.h"
 #include "items/GamePropsController.h"
 #include "items/ItemData.h"
-#include "world/PlayerClothSO.h"
 
 namespace lifesim {
 
@@ -162,10 +163,6 @@ ConsoleResult TakeOff(const std::vector<std::string>& args) {
 }
 
 }  // namespace
-
-void RegisterItemComponents(engine::ComponentRegistry& registry) {
-    RegisterClothComponents(registry);
-}
 
 void RegisterItemConsole(engine::ConsoleCommands& console, engine::Engine& /*engine*/) {
     console.Register("items", "items [STORAGE]", Items);

@@ -1,6 +1,7 @@
 // The authored item data: every item kind (garments included), the clothes catalogue, the
-// player's bag record and the starting items of a new game. Loaded once from data/items and
-// data/clothes in phases (read every file, resolve IDs, check), after the behaviour data.
+// player's bag record and the starting items of a new game. Loaded once from data/items (the
+// item catalogue) and data/clothes (the clothes catalogue, which adds its garments and its
+// catalogue to the same data) in the catalogue phases, after the behaviour data.
 #pragma once
 
 #include <memory>
@@ -8,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "clothing/ClothData.h"
+#include "clothing/PlayerClothSO.h"
 #include "engine/Content.h"
 #include "items/GamePropsData.h"
-#include "world/PlayerClothSO.h"
 
 namespace engine {
 class ComponentRegistry;
@@ -47,21 +49,32 @@ public:
 
     const GamePropsDataBase* Find(std::string_view id) const { return allInitialProps.Find(id); }
 
-    // Reads, resolves and checks everything below `contentDir`/items and /clothes; null with
-    // every problem in `errors`. A kind's behaviour is either the ID of a loaded behaviour record
-    // or a record written inside the kind.
+    // Reads, resolves and checks everything below `contentDir`/items and /clothes without
+    // installing it; null with every problem in `errors`. A kind's behaviour is either the ID of a
+    // loaded behaviour record or a record written inside the kind.
     static std::unique_ptr<ItemGlobalData> Read(const std::string& contentDir,
                                                 engine::DataErrors& errors);
 };
 
-// Reads the item data; on success it becomes ItemGlobalData::ins. The character core's data and
-// the behaviour data must be loaded first.
+// The item catalogue (data/items); the clothes catalogue comes right after it in a load.
+const engine::Catalogue& ItemCatalogue();
+
+// Loads the item and clothes catalogues alone; on success they become ItemGlobalData::ins. The
+// character core's data and the behaviour data must be loaded first.
 bool LoadItemData(const std::string& contentDir, engine::DataErrors& errors);
 // Drops the installed data (only when no game is running).
 void UnloadItemData();
 
-// Scene components of items and clothing ("PlayerCloth").
-void RegisterItemComponents(engine::ComponentRegistry& registry);
+// For the clothes catalogue, whose garments are item kinds. The item data a load is filling
+// (null outside a load); the reading of the fields every kind has; the hand-over of a kind that
+// was read, so that it is resolved and checked with the others (false when its ID is empty or
+// taken); and the dropping of a kind that was not handed over.
+ItemGlobalData* ItemDataBeingLoaded();
+void ReadItemKindFields(engine::JsonReader& r, GamePropsDataBase& kind, bool garment);
+bool AddLoadedItemKind(std::unique_ptr<GamePropsDataBase> kind, const std::string& file,
+                       const std::string& path);
+void ForgetLoadedItemKind(const GamePropsDataBase* kind);
+
 // Console commands: items [STORAGE], item.add ID COUNT [MAT...], wear RECORD, takeoff SLOT.
 void RegisterItemConsole(engine::ConsoleCommands& console, engine::Engine& engine);
 

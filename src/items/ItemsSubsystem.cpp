@@ -2,34 +2,18 @@
 #include "items/ItemsSubsystem.h"
 
 #include "behaviours/BehaviourCatalog.h"
+#include "clothing/PlayerCloth.h"
 #include "core/GlobalData.h"
 #include "engine/Engine.h"
 #include "items/GamePropsController.h"
 #include "items/ItemData.h"
-#include "world/PlayerCloth.h"
 
 namespace lifesim {
-
-namespace {
-
-const engine::Catalogue kItemData{"items",
-                                  [](const std::string& contentDir, engine::DataErrors& errors) {
-                                      // Item kinds refer to properties and behaviours: with either
-                                      // missing they cannot load.
-                                      if (GlobalData::ins && BehaviourCatalog::ins)
-                                          LoadItemData(contentDir, errors);
-                                  },
-                                  {},
-                                  {},
-                                  UnloadItemData};
-
-}  // namespace
 
 const engine::Subsystem& ItemsSubsystem() {
     static const engine::Subsystem kItems{
         .name = "items",
-        .catalogues = {&kItemData},
-        .components = RegisterItemComponents,
+        .catalogues = {&ItemCatalogue()},
         .commands = RegisterItemConsole,
         .controllers =
             {

@@ -1,8 +1,8 @@
 // The interface kit's canvas, its authored look and its scene components.
 #include "ui/UiKit.h"
 
-#include <cctype>
 #include <filesystem>
+#include <memory>
 
 #include "engine/Log.h"
 #include "engine/Physics.h"
@@ -31,18 +31,10 @@ UiKitData& UiKitData::Global() {
 
 namespace {
 
-bool IsHexColor(const std::string& s) {
-    if (s.size() != 7 || s[0] != '#') return false;
-    for (std::size_t i = 1; i < s.size(); ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
-    return true;
-}
-
+// Stored without the '#', as the client takes it.
 void ReadColor(JsonReader& r, const char* key, std::string& out) {
     std::string v;
-    if (!r.Get(key, v)) return;
-    if (!IsHexColor(v)) return r.Fail(key, "expected a colour \"#RRGGBB\"");
-    out = v.substr(1);
+    if (engine::ReadColor(r, key, v, true, true)) out = v.substr(1);
 }
 
 void ReadMotion(JsonReader& r, std::string& motion, float& seconds, const char* secondsKey) {
@@ -62,53 +54,71 @@ void ReadMotion(JsonReader& r, std::string& motion, float& seconds, const char* 
     }
 }
 
+void ReadKit(const std::string& contentDir, UiKitData& d, engine::DataErrors& errors) {
+    const std::string shown = "data/ui/kit.json";
+    auto doc = engine::ReadJsonFile(
+        (std::filesystem::path(contentDir) / "ui" / "kit.json").string(), shown, errors);
+    if (!doc) return;
+    JsonReader r(*doc, shown, "", errors);
+    if (const engine::Json* c = r.Raw("numberColors")) {
+        JsonReader cr(*c, shown, "numberColors", errors);
+        ReadColor(cr, "up", d.upColor);
+        ReadColor(cr, "down", d.downColor);
+        ReadColor(cr, "equal", d.equalColor);
+        cr.Finish();
+    } else {
+        r.Fail("numberColors", "is missing");
+    }
+    if (const engine::Json* m = r.Raw("messages")) {
+        JsonReader mr(*m, shown, "messages", errors);
+        ReadMotion(mr, d.messageMotion, d.messageAppearSeconds, "appearSeconds");
+        float hold = d.messageHoldSeconds;
+        if (mr.Opt("holdSeconds", hold)) {
+            if (hold >= 0.0f && hold <= 30.0f)
+                d.messageHoldSeconds = hold;
+            else
+                mr.Fail("holdSeconds", "must be 0 to 30 seconds");
+        }
+        mr.Finish();
+    }
+    if (const engine::Json* n = r.Raw("numbers")) {
+        JsonReader nr(*n, shown, "numbers", errors);
+        ReadMotion(nr, d.numberMotion, d.numberSeconds, "seconds");
+        nr.Finish();
+    }
+    if (const engine::Json* g = r.Raw("dialog")) {
+        JsonReader gr(*g, shown, "dialog", errors);
+        ReadMotion(gr, d.dialogMotion, d.dialogSeconds, "seconds");
+        gr.Finish();
+    }
+    r.Finish();
+}
+
+std::unique_ptr<UiKitData> g_staged;  // the load underway
+
 }  // namespace
 
+const engine::Catalogue& UiKitCatalogue() {
+    // The look has defaults, so it is read over a copy of the running one and has nothing to
+    // resolve or check across files.
+    static const engine::Catalogue catalogue{
+        "ui kit",
+        [](const std::string& contentDir, engine::DataErrors& errors) {
+            g_staged = std::make_unique<UiKitData>(UiKitData::Global());
+            ReadKit(contentDir, *g_staged, errors);
+        },
+        nullptr,
+        nullptr,
+        [] { UiKitData::Global() = UiKitData{}; },
+        [](bool install) {
+            if (install && g_staged) UiKitData::Global() = *g_staged;
+            g_staged.reset();
+        }};
+    return catalogue;
+}
+
 bool LoadUiKitData(const std::string& contentDir, engine::DataErrors& errors) {
-    const std::string shown = "data/ui/kit.json";
-    engine::DataErrors mine;
-    auto doc = engine::ReadJsonFile(
-        (std::filesystem::path(contentDir) / "ui" / "kit.json").string(), shown, mine);
-    UiKitData d = UiKitData::Global();
-    if (doc) {
-        JsonReader r(*doc, shown, "", mine);
-        if (const engine::Json* c = r.Raw("numberColors")) {
-            JsonReader cr(*c, shown, "numberColors", mine);
-            ReadColor(cr, "up", d.upColor);
-            ReadColor(cr, "down", d.downColor);
-            ReadColor(cr, "equal", d.equalColor);
-            cr.Finish();
-        } else {
-            r.Fail("numberColors", "is missing");
-        }
-        if (const engine::Json* m = r.Raw("messages")) {
-            JsonReader mr(*m, shown, "messages", mine);
-            ReadMotion(mr, d.messageMotion, d.messageAppearSeconds, "appearSeconds");
-            float hold = d.messageHoldSeconds;
-            if (mr.Opt("holdSeconds", hold)) {
-                if (hold >= 0.0f && hold <= 30.0f)
-                    d.messageHoldSeconds = hold;
-                else
-                    mr.Fail("holdSeconds", "must be 0 to 30 seconds");
-            }
-            mr.Finish();
-        }
-        if (const engine::Json* n = r.Raw("numbers")) {
-            JsonReader nr(*n, shown, "numbers", mine);
-            ReadMotion(nr, d.numberMotion, d.numberSeconds, "seconds");
-            nr.Finish();
-        }
-        if (const engine::Json* g = r.Raw("dialog")) {
-            JsonReader gr(*g, shown, "dialog", mine);
-            ReadMotion(gr, d.dialogMotion, d.dialogSeconds, "seconds");
-            gr.Finish();
-        }
-        r.Finish();
-    }
-    errors.Merge(mine);
-    if (!mine.Empty()) return false;
-    UiKitData::Global() = d;
-    return true;
+    return engine::LoadCatalogues({&UiKitCatalogue()}, contentDir, errors);
 }
 
 // ---- the canvas ----

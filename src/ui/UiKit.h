@@ -44,8 +44,9 @@ struct UiKitData {
     static UiKitData& Global();
 };
 
-// Reads "<contentDir>/ui/kit.json" into UiKitData::Global(); every problem goes to `errors` and
-// the data stays as it was.
+// The kit's catalogue: "<contentDir>/ui/kit.json" into UiKitData::Global().
+const engine::Catalogue& UiKitCatalogue();
+// Loads the kit's catalogue alone; every problem goes to `errors` and the data stays as it was.
 bool LoadUiKitData(const std::string& contentDir, engine::DataErrors& errors);
 
 // Creates the kit's canvas ("GlobalCanvas") once, kept across scene changes, with the

@@ -6,24 +6,10 @@
 
 namespace lifesim {
 
-namespace {
-
-const engine::Catalogue kKitLook{
-    "ui kit",
-    [](const std::string& contentDir, engine::DataErrors& errors) {
-        LoadUiKitData(contentDir, errors);
-    },
-    {},
-    {},
-    // The kit keeps its defaults until a load succeeds; there is nothing to forget.
-    {}};
-
-}  // namespace
-
 const engine::Subsystem& UiSubsystem() {
     static const engine::Subsystem kUi{
         .name = "ui",
-        .catalogues = {&kKitLook},
+        .catalogues = {&UiKitCatalogue()},
         .components = RegisterUiComponents,
         .boot = [](engine::Engine& engine) { CreateUiKit(engine); },
         // Panels of the ended game are gone; none of them may keep the avatar frozen.

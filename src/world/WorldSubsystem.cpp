@@ -4,7 +4,6 @@
 #include "engine/Engine.h"
 #include "world/DemoBindings.h"
 #include "world/PlayerAvatar.h"
-#include "world/PlayerCloth.h"
 
 namespace lifesim {
 
@@ -15,18 +14,6 @@ const engine::Subsystem& WorldSubsystem() {
             [](engine::ComponentRegistry& registry) {
                 RegisterWorldComponents(registry);
                 RegisterDemoComponents(registry);
-            },
-        .controllers =
-            {
-                // The player controller's share so far: the appearance record in the player
-                // file (the avatar itself belongs to the scene).
-                {.name = "PlayerController",
-                 .start = [](engine::Engine&) -> engine::GameObject* {
-                     PlayerCloth::LoadClothSaveFromSlot();
-                     return nullptr;
-                 },
-                 .save = PlayerCloth::SaveClothSaveToSlot,
-                 .reset = PlayerCloth::ResetStatics},
             },
     };
     return kWorld;

@@ -1,5 +1,4 @@
-// The world as the wiring sees it: the avatar, the demo scene's components and the player's
-// appearance record.
+// The world as the wiring sees it: the avatar and the demo scene's components.
 #pragma once
 
 #include "engine/Subsystem.h"

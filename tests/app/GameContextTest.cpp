@@ -23,7 +23,7 @@
 #include "items/GamePropsController.h"
 #include "support/GameTestSupport.h"
 #include "ui/GlobalConfirmCanvas.h"
-#include "world/PlayerCloth.h"
+#include "clothing/PlayerCloth.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // "file: path: problem", and the record's small helpers (effect summary, minutes, sound by gender).
 #include "BehaviourTestSupport.h"
 #include "engine/Content.h"
-#include "world/PlayerCloth.h"
+#include "clothing/PlayerCloth.h"
 
 namespace behtest {
 namespace {

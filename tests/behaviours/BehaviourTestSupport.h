@@ -132,8 +132,8 @@ inline std::unique_ptr<lifesim::BehaviorData> MakeRecord(const std::string& json
     auto rec = std::make_unique<lifesim::BehaviorData>();
     engine::DataErrors errors;
     bool ok = lifesim::ReadBehaviourRecord(engine::Json::parse(json), "test", "rec", errors, *rec);
-    lifesim::CheckBehaviourRecord(*lifesim::GlobalData::ins,
-                                  lifesim::BehaviourCatalog::ins->panel.barSteps, *rec, "test",
+    lifesim::ResolveBehaviourRecord(*lifesim::GlobalData::ins, *rec, "test", "rec", errors);
+    lifesim::CheckBehaviourRecord(lifesim::BehaviourCatalog::ins->panel.barSteps, *rec, "test",
                                   "rec", errors);
     EXPECT_TRUE(ok && errors.Empty()) << Joined(errors);
     return rec;

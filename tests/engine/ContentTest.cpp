@@ -168,3 +168,85 @@ TEST_F(JsonFilesTest, UnreadableFilesBecomeErrorLinesNotCrashes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every catalogue reads before any resolves, and every one resolves before any checks; the data
+// is installed only when no catalogue reported a problem.
+TEST(CatalogueTest, PhasesRunOverEveryCatalogueAndInstallOnlyWhenAllAreClean) {
+    struct Case {
+        const char* name;
+        const char* failing;  // "<catalogue>.<phase>" that reports a problem, or ""
+        bool installed;
+    };
+    const Case cases[] = {
+        {"clean", "", true},
+        {"first read fails", "a.read", false},
+        {"last check fails", "b.check", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> trace;
+        auto make = [&](const std::string& n) {
+            auto step = [&trace, &c, n](const std::string& phase, DataErrors& errors) {
+                trace.push_back(n + "." + phase);
+                if (n + "." + phase == c.failing) errors.Add(n, "", phase + " failed");
+            };
+            return engine::Catalogue{n,
+                                     [step](const std::string&, DataErrors& e) { step("read", e); },
+                                     [step](DataErrors& e) { step("resolve", e); },
+                                     [step](DataErrors& e) { step("check", e); },
+                                     [&trace, n] { trace.push_back(n + ".clear"); },
+                                     [&trace, n](bool install) {
+                                         trace.push_back(n + (install ? ".install" : ".drop"));
+                                     }};
+        };
+        const engine::Catalogue a = make("a"), b = make("b");
+        DataErrors errors;
+        EXPECT_EQ(engine::LoadCatalogues({&a, &b}, "dir", errors), c.installed);
+        const char* end = c.installed ? "install" : "drop";
+        EXPECT_THAT(trace,
+                    ElementsAre("a.read", "b.read", "a.resolve", "b.resolve", "a.check", "b.check",
+                                std::string("a.") + end, std::string("b.") + end));
+        EXPECT_EQ(errors.Lines().size(), c.installed ? 0u : 1u);
+    }
+}
+
+TEST(ContentHelpersTest, RecordPathsColoursAndEnumTables) {
+    EXPECT_EQ(engine::RecordPath(Json::parse(R"({"ID":"x_tea"})"), "props", 3), "x_tea");
+    EXPECT_EQ(engine::RecordPath(Json::parse(R"({"ID":""})"), "props", 3), "props[3]");
+    EXPECT_EQ(engine::RecordPath(Json::parse("7"), "props", 0), "props[0]");
+
+    DataErrors errors;
+    Json j = Json::parse(R"({"a":"#12abEF","b":"12abEF","c":"#12abE","kind":"girl","n":1,
+                             "bad":"tall"})");
+    JsonReader r(j, "f.json", "rec", errors);
+    std::string a, b = "keep", c = "keep", missing = "keep";
+    EXPECT_TRUE(engine::ReadColor(r, "a", a));
+    EXPECT_FALSE(engine::ReadColor(r, "b", b));  // needs the '#'
+    EXPECT_FALSE(engine::ReadColor(r, "c", c));
+    EXPECT_TRUE(engine::ReadColor(r, "none", missing));
+    EXPECT_FALSE(engine::ReadColor(r, "none", missing, true, true));
+    EXPECT_EQ(a, "#12abEF");
+    EXPECT_EQ(b, "keep");
+    EXPECT_EQ(missing, "keep");
+
+    enum class Kind { boy = 0, girl = 1 };
+    Kind k = Kind::boy, n = Kind::boy, bad = Kind::boy;
+    EXPECT_TRUE(engine::ReadEnum<Kind>(r, "kind", {{"boy", Kind::boy}, {"girl", Kind::girl}}, k,
+                                       "boy or girl"));
+    EXPECT_TRUE(engine::ReadEnum<Kind>(r, "n", {{"boy", Kind::boy}, {"girl", Kind::girl}}, n,
+                                       "boy or girl"));
+    EXPECT_FALSE(engine::ReadEnum<Kind>(r, "bad", {{"boy", Kind::boy}, {"girl", Kind::girl}}, bad,
+                                        "boy or girl"));
+    EXPECT_EQ(k, Kind::girl);
+    EXPECT_EQ(n, Kind::girl);
+    EXPECT_EQ(bad, Kind::boy);
+    r.Finish();
+    EXPECT_THAT(errors.Lines(), ElementsAre("f.json: rec.b: expected a colour \"#rrggbb\"",
+                                            "f.json: rec.c: expected a colour \"#rrggbb\"",
+                                            "f.json: rec.none: is missing",
+                                            "f.json: rec.bad: expected boy or girl"));
+}
+
+}  // namespace

@@ -22,8 +22,8 @@
 #include "ui/UiKit.h"
 #include "ui/WarningController.h"
 #include "world/PlayerAvatar.h"
-#include "world/PlayerCloth.h"
-#include "world/PlayerClothSO.h"
+#include "clothing/PlayerCloth.h"
+#include "clothing/PlayerClothSO.h"
 
 namespace itemtest {
 

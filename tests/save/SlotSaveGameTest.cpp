@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <random>
 
+#include "clothing/PlayerCloth.h"
 #include "core/CoreTestSupport.h"
 #include "items/GamePropsController.h"
-#include "world/PlayerCloth.h"
 
 namespace {
 using coretest::CoreTest;

@@ -90,7 +90,8 @@ const recordPanelTexts = (page) => page.evaluate((root) => {
   const note = () => {
     for (const el of document.querySelectorAll(`[data-wid^="${root}/"].w-text`)) {
       const id = el.dataset.wid;
-      if (id.endsWith('/TimeText') || id.endsWith('/Value')) seen.add(`${id}=${el.textContent.trim()}`);
+      // The end time follows the clock while the panel is open; the step is what must not stray.
+      if (id.endsWith('/TimeText') || id.endsWith('/Value')) seen.add(`${id}=${el.textContent.trim().replace(/（\d+:\d+）/, '')}`);
     }
   };
   note();
@@ -102,7 +103,7 @@ const panelTextsNow = (page) => page.evaluate((root) => {
   const out = [];
   for (const el of document.querySelectorAll(`[data-wid^="${root}/"].w-text`)) {
     const id = el.dataset.wid;
-    if (id.endsWith('/TimeText') || id.endsWith('/Value')) out.push(`${id}=${el.textContent.trim()}`);
+    if (id.endsWith('/TimeText') || id.endsWith('/Value')) out.push(`${id}=${el.textContent.trim().replace(/（\d+:\d+）/, '')}`);
   }
   return out;
 }, PANEL);

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "clothing/PlayerCloth.h"
 #include "engine/Content.h"
-#include "world/PlayerCloth.h"
 
 namespace lifesim {
 
@@ -52,6 +52,10 @@ public:
     static std::vector<std::string> TransMyMatToID(const std::vector<MyMat>& mats);
     static std::vector<const ClothMaterial*> TransMyMatToMat(const std::vector<MyMat>& mats);
 };
+
+// The clothes catalogue (data/clothes): its garments and this catalogue are read into the item
+// data being loaded, so it runs right after the item catalogue and is installed with it.
+const engine::Catalogue& ClothesCatalogue();
 
 // Reads a garment or body model: {"pos","rot","scale","shapes":[{kind,size,pos,rot,color,
 // opacity,emissive,mat}]}.

@@ -1,7 +1,9 @@
 // Dressing figures: slot shapes from garment models and materials, the worn records, the
 // appearance record in the player file, character choice and the avatar's start.
-#include "world/PlayerCloth.h"
+#include "clothing/PlayerCloth.h"
 
+#include "clothing/ClothData.h"
+#include "clothing/PlayerClothSO.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -9,7 +11,6 @@
 #include "items/ItemData.h"
 #include "save/KvsOperation.h"
 #include "world/PlayerAvatar.h"
-#include "world/PlayerClothSO.h"
 
 namespace lifesim {
 

@@ -1,5 +1,5 @@
 // Material lookups of the clothes catalogue and the reader of garment and body models.
-#include "world/PlayerClothSO.h"
+#include "clothing/PlayerClothSO.h"
 
 #include <algorithm>
 #include <cctype>

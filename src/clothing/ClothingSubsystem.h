@@ -1,0 +1,11 @@
+// Clothing as the wiring sees it: the clothes catalogue, the wardrobe's components and the
+// player's appearance record.
+#pragma once
+
+#include "engine/Subsystem.h"
+
+namespace lifesim {
+
+const engine::Subsystem& ClothingSubsystem();
+
+}  // namespace lifesim
