@@ -160,11 +160,16 @@ int main(int argc, char** argv) {
     std::cout << "lifesim: " << http.Url() << std::endl;
 
     auto start = std::chrono::steady_clock::now();
-    game.Engine().Run([&] {
-        if (g_stop) game.Engine().Quit();
-        double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        publisher.Publish(game.Engine(), now);
-    });
+    // The game lives only while someone plays: with no page open and visible, frames still take
+    // input and publish, but no time passes.
+    game.Engine().Run(
+        [&] {
+            if (g_stop) game.Engine().Quit();
+            double now =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            publisher.Publish(game.Engine(), now);
+        },
+        [&] { return http.WatchingPages() > 0; });
     game.Shutdown();
     http.Stop();
     std::cout << "lifesim: stopped" << std::endl;

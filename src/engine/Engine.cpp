@@ -64,7 +64,7 @@ void Engine::Step(float dt) {
     time_ += dt;
     ++frame_;
 
-    for (const InputEvent& e : inputs_.Drain()) Apply(e);
+    ApplyDrained(inputs_.Drain());
     scenes_->Advance();
     RunStarts();
 
@@ -104,7 +104,41 @@ void Engine::Step(float dt) {
     FlushDestroyed();
 }
 
-void Engine::Run(const std::function<void()>& afterFrame) {
+void Engine::ApplyDrained(const std::vector<InputEvent>& events) {
+    // App events are gathered and take effect once, after the frame's other input.
+    bool sawApp = false, quit = false;
+    bool paused = paused_;
+    for (const InputEvent& e : events) {
+        if (e.type != InputEvent::Type::App) {
+            Apply(e);
+            continue;
+        }
+        sawApp = true;
+        if (e.text == "pause")
+            paused = true;
+        else if (e.text == "resume")
+            paused = false, quit = false, quitRaised_ = false;
+        else if (e.text == "quit")
+            quit = true;
+    }
+    if (unknownWidgetDrops_ > 0) {
+        Log::Info("input: " + std::to_string(unknownWidgetDrops_) +
+                  " event(s) for unknown widgets dropped, the first a " + firstUnknownWidget_);
+        unknownWidgetDrops_ = 0;
+        firstUnknownWidget_.clear();
+    }
+    if (!sawApp) return;
+    bool pauseNow = paused && !paused_;
+    if (!paused && paused_) NotifyApp("resume");
+    if (quit && !quitRaised_) {
+        paused_ = paused;  // the quit's save covers the pause's
+        NotifyApp("quit");
+    } else if (pauseNow) {
+        NotifyApp("pause");
+    }
+}
+
+void Engine::Run(const std::function<void()>& afterFrame, const std::function<bool()>& clockRuns) {
     using clock = std::chrono::steady_clock;
     const auto frame = std::chrono::microseconds(16667);
     auto last = clock::now();
@@ -113,7 +147,7 @@ void Engine::Run(const std::function<void()>& afterFrame) {
         auto now = clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
-        Step(std::min(dt, 0.25f));
+        Step(clockRuns && !clockRuns() ? 0.0f : std::min(dt, 0.25f));
         if (afterFrame) afterFrame();
         std::this_thread::sleep_until(next);
         next += frame;
@@ -128,7 +162,8 @@ GameObject& Engine::Create(std::string name, GameObject* parent) {
 void Engine::DontDestroyOnLoad(GameObject& obj) {
     if (obj.Parent() == persistentRoot_.get()) return;
     GameObject* top = &obj;
-    while (top->Parent() && top->Parent() != sceneRoot_.get() && top->Parent() != persistentRoot_.get())
+    while (top->Parent() && top->Parent() != sceneRoot_.get() &&
+           top->Parent() != persistentRoot_.get())
         top = top->Parent();
     top->SetParent(*persistentRoot_);
 }
@@ -180,7 +215,11 @@ void Engine::Apply(const InputEvent& e) {
     using T = InputEvent::Type;
     auto widget = [&](const char* what) -> Widget* {
         Widget* w = FindWidget(e.id);
-        if (!w) Log::Info(std::string("input: ") + what + " for unknown widget \"" + e.id + "\" dropped");
+        if (!w) {
+            // One summary line per frame: a flood of forged ids must not flood the log.
+            if (unknownWidgetDrops_++ == 0)
+                firstUnknownWidget_ = std::string(what) + " for " + Log::Quote(e.id);
+        }
         return w;
     };
     switch (e.type) {
@@ -245,15 +284,18 @@ void Engine::NotifyApp(const std::string& state) {
         paused_ = true;
         appPaused_.Raise();
     } else if (state == "resume") {
+        quitRaised_ = false;
         if (!paused_) return;
         paused_ = false;
         appResumed_.Raise();
     } else if (state == "quit") {
         // A page closing is a quit for the game (it saves), but the program serves on: the
         // player may open the page again. Only Quit() ends the frame loop.
+        if (quitRaised_) return;
+        quitRaised_ = true;
         appQuitting_.Raise();
     } else {
-        Log::Info("input: unknown app state \"" + state + "\" dropped");
+        Log::Info("input: unknown app state " + Log::Quote(state) + " dropped");
     }
 }
 
@@ -305,7 +347,9 @@ Engine::Changes Engine::TakeChanges() {
     return c;
 }
 
-void Engine::Register(GameObject* obj) { byId_[obj->Id()] = obj; }
+void Engine::Register(GameObject* obj) {
+    byId_[obj->Id()] = obj;
+}
 
 void Engine::Unregister(GameObject* obj) {
     byId_.erase(obj->Id());
@@ -313,14 +357,18 @@ void Engine::Unregister(GameObject* obj) {
     if (!tearingDown_) gone_.push_back(obj->Id());
 }
 
-void Engine::QueueDirty(GameObject* obj) { dirty_.push_back(obj->Id()); }
+void Engine::QueueDirty(GameObject* obj) {
+    dirty_.push_back(obj->Id());
+}
 
 void Engine::QueueDestroy(GameObject* obj) {
     if (std::find(pendingDestroy_.begin(), pendingDestroy_.end(), obj) == pendingDestroy_.end())
         pendingDestroy_.push_back(obj);
 }
 
-void Engine::QueueStart(Component* c) { pendingStart_.push_back({c, c->token_}); }
+void Engine::QueueStart(Component* c) {
+    pendingStart_.push_back({c, c->token_});
+}
 
 void Engine::RegisterCoroutines(Component* c) {
     for (auto& r : withCoroutines_)

@@ -54,8 +54,10 @@ public:
 
     // Advances the world by dt seconds of real time (see the order at its definition).
     void Step(float dt);
-    // Runs frames at 60 per second until Quit(); `beforeFrame`/`afterFrame` let the server hook in.
-    void Run(const std::function<void()>& afterFrame);
+    // Runs frames at 60 per second until Quit(); `afterFrame` lets the server hook in. While
+    // `clockRuns` answers false, frames still take input but advance no time (nobody is watching).
+    void Run(const std::function<void()>& afterFrame,
+             const std::function<bool()>& clockRuns = nullptr);
     void Quit() { quit_ = true; }
     bool QuitRequested() const { return quit_; }
 
@@ -83,7 +85,9 @@ public:
     Event<const InputEvent&>& UnhandledInput() { return unhandledInput_; }
     Event<const std::string&>& KeyPressed() { return keyPressed_; }
 
-    // App notifications: pause, resume, quit (from the page's visibility and from signals).
+    // App notifications: pause, resume, quit (from the page's visibility and from signals). Only a
+    // real change is raised: a pause while paused, or a second quit before a resume, is not. The
+    // app events of one frame's input raise at most one pause-or-quit between them (both save).
     Event<>& AppPaused() { return appPaused_; }
     Event<>& AppResumed() { return appResumed_; }
     Event<>& AppQuitting() { return appQuitting_; }
@@ -134,6 +138,7 @@ public:
     void DestroyAll();  // tears the whole tree down (end of a game)
 
 private:
+    void ApplyDrained(const std::vector<InputEvent>& events);
     void RunStarts();
     void RunCoroutines();
     void RebuildWidgetIndex();
@@ -161,6 +166,9 @@ private:
     Event<const std::string&> keyPressed_;
     Event<> appPaused_, appResumed_, appQuitting_;
     bool paused_ = false;
+    bool quitRaised_ = false;  // until the next resume
+    std::size_t unknownWidgetDrops_ = 0;
+    std::string firstUnknownWidget_;
 
     std::unique_ptr<Physics> physics_;
     std::unique_ptr<Scenes> scenes_;

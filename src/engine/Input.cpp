@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/Log.h"
 #include "engine/Ui.h"
 
 namespace engine {
@@ -82,8 +83,10 @@ std::optional<InputEvent> InputEvent::FromJson(const Json& j, std::string& probl
         if (ok) {
             auto it = j.find("on");
             ok = it != j.end() && it->is_boolean();
-            if (ok) e.on = it->get<bool>();
-            else problem = "\"on\" must be true or false";
+            if (ok)
+                e.on = it->get<bool>();
+            else
+                problem = "\"on\" must be true or false";
         }
     } else if (t == "slider") {
         e.type = Type::Slider;
@@ -127,7 +130,7 @@ std::optional<InputEvent> InputEvent::FromJson(const Json& j, std::string& probl
         e.type = Type::Key;
         ok = ReadString(j, "key", e.text, 32, problem);
     } else {
-        problem = "unknown input type \"" + t.substr(0, 32) + "\"";
+        problem = "unknown input type " + Log::Quote(t, 32);
     }
     if (!ok) return std::nullopt;
     return e;

@@ -125,7 +125,7 @@ TEST_F(ConsoleFixture, SliderAndTypedTextGoThroughTheirWidgets) {
     EXPECT_EQ(a[0]["text"], "音乐音量：35%");
     ASSERT_EQ(a[1]["messages"].size(), 1u);
     // The typed markup stays literal.
-    EXPECT_EQ(a[1]["messages"][0]["text"], "你好，<noparse><b>阿明</b></noparse>！");
+    EXPECT_EQ(a[1]["messages"][0]["text"], "你好，<lt>b>阿明<lt>/b>！");
 }
 
 TEST_F(ConsoleFixture, BadCommandsReportErrorsAndFailTheRun) {

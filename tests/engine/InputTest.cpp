@@ -255,6 +255,63 @@ TEST_F(InputApplyTest, AppNotificationsAndCameraDrag) {
     EXPECT_FALSE(engine.QuitRequested()) << "a closing page saves; the program serves on";
 }
 
+TEST_F(InputApplyTest, LifecycleEventsRaiseOncePerFrameAndPerRealChange) {
+    int saves = 0, resumes = 0;
+    auto s1 = engine.AppPaused().Add([&] { ++saves; });
+    auto s2 = engine.AppQuitting().Add([&] { ++saves; });
+    auto s3 = engine.AppResumed().Add([&] { ++resumes; });
+    auto queue = [&](const char* state, int times) {
+        for (int i = 0; i < times; ++i) {
+            InputEvent e;
+            e.type = Type::App;
+            e.text = state;
+            engine.Inputs().Push(e);
+        }
+    };
+    queue("quit", 2427);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(saves, 1) << "one frame of quits saves once";
+    queue("quit", 3);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(saves, 1) << "nothing changed since the last quit";
+    // Hidden and closed in the same frame: the quit's save is the only one.
+    queue("resume", 1);
+    engine.Step(1.0f / 60.0f);
+    queue("pause", 1);
+    queue("quit", 1);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(saves, 2);
+    EXPECT_TRUE(engine.Paused());
+    // Shown again, then hidden again: each a real change.
+    queue("resume", 1);
+    engine.Step(1.0f / 60.0f);
+    queue("pause", 1);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(saves, 3);
+    EXPECT_EQ(resumes, 1) << "the first resume found the game running";
+    // Flapping within one frame ends where it started: nothing to raise.
+    for (int i = 0; i < 50; ++i) queue(i % 2 ? "pause" : "resume", 1);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(saves, 3);
+    EXPECT_EQ(resumes, 1);
+}
+
+TEST_F(InputApplyTest, AFloodOfUnknownWidgetsLogsOneEscapedLine) {
+    TakeInfos();
+    for (int i = 0; i < 500; ++i) {
+        InputEvent e;
+        e.type = Type::Click;
+        e.id = "Canvas/x\nerror: forged " + std::to_string(i);
+        engine.Inputs().Push(e);
+    }
+    engine.Step(1.0f / 60.0f);
+    auto infos = TakeInfos();
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_THAT(infos[0], HasSubstr("500 event(s)"));
+    EXPECT_THAT(infos[0], HasSubstr(R"("Canvas/x\nerror: forged 0")"));
+    EXPECT_EQ(infos[0].find('\n'), std::string::npos);
+}
+
 TEST_F(InputApplyTest, RayTapReachesTheComponentsOfTheObjectHit) {
     struct Tappable : engine::Component {
         int taps = 0;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "EngineTestSupport.h"
+#include "engine/RichText.h"
 #include "engine/Ui.h"
 
 namespace {
@@ -138,14 +139,20 @@ TEST_F(UiTest, SliderClampsRoundsAndIgnoresNonNumbers) {
         bool heard;
     };
     const Case cases[] = {
-        {0, 10, false, 2, 2.25f, 2.25f, true}, {0, 10, false, 2, -3, 0, true},
-        {0, 10, false, 2, 99, 10, true},       {0, 10, true, 2, 3.4f, 3, true},
-        {0, 10, true, 2, 3.6f, 4, true},       {0, 10, true, 2, 2.4f, 2, false},
-        {0, 10, false, 2, nan, 2, false},      {0, 10, false, 2, inf, 2, false},
-        {0, 10, false, 2, -inf, 2, false},     {0, 10, false, 2, 2, 2, false},
+        {0, 10, false, 2, 2.25f, 2.25f, true},
+        {0, 10, false, 2, -3, 0, true},
+        {0, 10, false, 2, 99, 10, true},
+        {0, 10, true, 2, 3.4f, 3, true},
+        {0, 10, true, 2, 3.6f, 4, true},
+        {0, 10, true, 2, 2.4f, 2, false},
+        {0, 10, false, 2, nan, 2, false},
+        {0, 10, false, 2, inf, 2, false},
+        {0, 10, false, 2, -inf, 2, false},
+        {0, 10, false, 2, 2, 2, false},
         {-5, 5, false, 0, -7, -5, true},
         // Whole numbers with limits that are not whole stay inside the limits.
-        {0.5f, 9.5f, true, 2, 0.6f, 1, true},  {0.5f, 9.5f, true, 2, 9.5f, 9, true},
+        {0.5f, 9.5f, true, 2, 0.6f, 1, true},
+        {0.5f, 9.5f, true, 2, 9.5f, 9, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "[" << c.min << ", " << c.max << "]"
@@ -302,3 +309,25 @@ TEST_F(UiTest, WidgetWireFormCarriesItsState) {
 }
 
 }  // namespace
+
+TEST(RichTextEscape, NoSpellingOfAnyTagSurvivesTypedText) {
+    const char* typed[] = {"</noparse><b>x", "</NOPARSE><b>x", "</NoParse >",
+                           "<lt>",           "<<b>>",          "İ</noparse><color=#ff0000>红",
+                           "小明<b>&amp;",   "plain"};
+    for (const char* t : typed) {
+        SCOPED_TRACE(t);
+        std::string out = engine::RichText::Escape(t);
+        // Every '<' left is one the escape wrote, and undoing it gives back exactly what was typed.
+        std::string back;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (out[i] != '<') {
+                back += out[i];
+                continue;
+            }
+            ASSERT_EQ(out.compare(i, 4, "<lt>"), 0) << out;
+            back += '<';
+            i += 3;
+        }
+        EXPECT_EQ(back, t);
+    }
+}

@@ -41,7 +41,7 @@ function freePort() {
 let server = null;
 let serverLog = '';
 
-/** Starts the server and waits until it prints its address. */
+/** Starts the server and waits until it prints its address; `proc.url` is the address printed. */
 export async function startServer(port, dataDir, extraArgs = []) {
   const args = ['--port', String(port), '--data-dir', dataDir, '--content', content, '--client', client, ...extraArgs];
   const proc = spawn(bin, args, { stdio: ['ignore', 'pipe', 'pipe'] });
@@ -53,7 +53,9 @@ export async function startServer(port, dataDir, extraArgs = []) {
     proc.stdout.on('data', (d) => {
       out += d;
       serverLog += d;
-      if (out.split('\n').some((l) => l.trim().startsWith(ready))) {
+      const line = out.split('\n').slice(0, -1).find((l) => l.trim().startsWith(ready));
+      if (line) {
+        proc.url = line.trim().slice('lifesim: '.length);
         clearTimeout(timer);
         resolve();
       }
@@ -157,9 +159,10 @@ export async function run({ serverArgs = [] }, body) {
   try {
     expect(fs.existsSync(bin), `no server binary at ${bin} (set LIFESIM_BIN)`);
     const port = await freePort();
-    await startServer(port, dataDir, serverArgs);
+    const proc = await startServer(port, dataDir, serverArgs);
     browser = await chromium.launch({ executablePath: findChromium(), headless: true });
-    await body({ browser, url: `http://127.0.0.1:${port}/`, port, dataDir });
+    // The address the server printed: with a widened bind it carries the session token.
+    await body({ browser, url: proc.url, port, dataDir });
   } catch (e) {
     failed++;
     console.log(`FAIL - setup: ${e.message}`);

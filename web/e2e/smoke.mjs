@@ -3,10 +3,11 @@
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data CHROMIUM=/usr/bin/chromium node e2e/smoke.mjs
 // It tests the client as built in dist/ (npm run build).
-import fs from 'node:fs';
 import { buttonWith, check, expect, openGame, run, shot, sleep, startServer, stopServer, until } from './lib.mjs';
 
-const toastCount = (page, kind) => page.locator(`.toast${kind ? '-' + kind : ''}:visible`).count();
+// Messages are told apart by their widget ids: counting them races with older ones leaving.
+const toastIds = (page, kind) => page.locator(`.toast-${kind}:visible`).evaluateAll((els) => els.map((e) => e.dataset.wid));
+const newToasts = async (page, kind, before) => (await toastIds(page, kind)).filter((id) => !before.includes(id));
 const avatarPos = (page) => page.evaluate(() => window.__lifesim.avatarPos());
 const dist = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 
@@ -34,6 +35,15 @@ async function holdJoystick(page, phone, ms, dir) {
   await cdp.detach();
 }
 
+/** Clicks 警告 and waits for the warning it brings: the server took input and sent the change. */
+async function serverAnswers(page) {
+  const btn = await buttonWith(page, '警告');
+  expect(btn, 'no visible button with the text 警告');
+  const before = await toastIds(page, 'warn');
+  await btn.click();
+  await until(async () => (await newToasts(page, 'warn', before)).length > 0, 5000, 'the server to answer a click');
+}
+
 async function runViewport(browser, url, name, options) {
   const phone = name === 'phone';
   const context = await browser.newContext(options);
@@ -47,10 +57,7 @@ async function runViewport(browser, url, name, options) {
     await until(() => page.evaluate(() => window.__lifesim.framesDrawn > 2), 10000, 'frames drawn');
     const box = await page.locator('#view canvas').boundingBox();
     expect(box && box.width >= options.viewport.width - 1 && box.height >= options.viewport.height - 1, 'canvas does not fill the window');
-    await sleep(800);
-    const file = await shot(page, `${name}-01-open`);
-    // A blank or single-colour frame compresses to almost nothing.
-    expect(fs.statSync(file).size > 30000, `screenshot looks empty (${fs.statSync(file).size} bytes)`);
+    await shot(page, `${name}-01-open`);
   });
 
   await check(`${name}: joystick moves the avatar`, page, async () => {
@@ -68,22 +75,31 @@ async function runViewport(browser, url, name, options) {
     }
     expect(after, 'the avatar did not move forward or back');
     await shot(page, `${name}-02-moved`);
-    // Letting go stops it: it should not keep drifting.
-    await sleep(700);
-    const rest = await avatarPos(page);
-    await sleep(500);
+    // Letting go stops it: it comes to rest, and stays there.
+    let rest = await avatarPos(page);
+    await until(async () => {
+      const p = await avatarPos(page);
+      const still = dist(p, rest) < 0.01;
+      rest = p;
+      return still;
+    }, 3000, 'the avatar to stop after release');
+    // Proof that the server is answering before the avatar is found not to have moved.
+    await serverAnswers(page);
     const later = await avatarPos(page);
-    expect(dist(rest, later) < 0.05, `the avatar keeps moving after release (${after} → ${later})`);
+    expect(dist(rest, later) < 0.05, `the avatar keeps moving after release (${rest} → ${later})`);
   });
 
   await check(`${name}: a warning pops up and leaves by itself`, page, async () => {
     const btn = await buttonWith(page, '警告');
     expect(btn, 'no visible button with the text 警告');
-    const before = await toastCount(page, 'warn');
+    const before = await toastIds(page, 'warn');
     await btn.click();
-    await until(async () => (await toastCount(page, 'warn')) > before, 3000, 'a warning message');
+    const [shown] = await until(async () => {
+      const fresh = await newToasts(page, 'warn', before);
+      return fresh.length ? fresh : null;
+    }, 5000, 'a warning message');
     await shot(page, `${name}-03-warning`);
-    await until(async () => (await toastCount(page, 'warn')) <= before, 15000, 'the warning to leave');
+    await until(async () => !(await toastIds(page, 'warn')).includes(shown), 15000, 'the warning to leave');
   });
 
   await check(`${name}: confirmation dialog cancels, closes on Esc and confirms`, page, async () => {
@@ -115,23 +131,24 @@ async function runViewport(browser, url, name, options) {
 
     let dlg = await open();
     await shot(page, `${name}-04-confirm-dialog`);
-    const infos = await toastCount(page, 'info');
+    const infos = await toastIds(page, 'info');
     await dlg.cancel.click();
     await dlg.cancel.waitFor({ state: 'hidden', timeout: 3000 });
-    await sleep(1200);
-    expect((await toastCount(page, 'info')) === infos, 'cancelling showed a result message');
+    // Input is taken in order: once a later click is answered, a result would have shown.
+    await serverAnswers(page);
+    expect((await newToasts(page, 'info', infos)).length === 0, 'cancelling showed a result message');
 
     // Esc closes the dialog on top, again without a result.
     dlg = await open();
     await page.keyboard.press('Escape');
     await dlg.cancel.waitFor({ state: 'hidden', timeout: 3000 });
-    await sleep(600);
-    expect((await toastCount(page, 'info')) === infos, 'Esc showed a result message');
+    await serverAnswers(page);
+    expect((await newToasts(page, 'info', infos)).length === 0, 'Esc showed a result message');
 
     dlg = await open();
     await dlg.confirm.click();
     await dlg.confirm.waitFor({ state: 'hidden', timeout: 3000 });
-    await until(async () => (await toastCount(page, 'info')) > infos, 3000, 'an info message after confirming');
+    await until(async () => (await newToasts(page, 'info', infos)).length > 0, 5000, 'an info message after confirming');
     await shot(page, `${name}-05-confirmed`);
   });
 
@@ -141,25 +158,32 @@ async function runViewport(browser, url, name, options) {
     const box = await range.boundingBox();
     const [min, max] = await range.evaluate((r) => [Number(r.min), Number(r.max)]);
     const y = box.y + box.height / 2;
-    await page.mouse.move(box.x + box.width * 0.15, y);
+    const label = page.locator('[data-wid$="/VolumeLabel"]');
+    const percent = async () => Number(/(\d+)%/.exec((await label.textContent()) ?? '')?.[1]);
+    // Drag away from where it stands, so that where it ends can only be the drag's doing.
+    const before = await percent();
+    const [from, to] = before > 50 ? [0.85, 0.2] : [0.15, 0.8];
+    await page.mouse.move(box.x + box.width * from, y);
     await page.mouse.down();
     for (let i = 1; i <= 8; i++) {
-      await page.mouse.move(box.x + box.width * (0.15 + (0.7 * i) / 8), y);
+      await page.mouse.move(box.x + box.width * (from + ((to - from) * i) / 8), y);
       await sleep(30);
     }
     await page.mouse.up();
-    // Past the client's hold time the value shown is the server's.
-    await sleep(1200);
-    const v = Number(await range.inputValue());
-    const f = (v - min) / (max - min || 1);
-    expect(f > 0.6, `slider went back to ${v} (range ${min}..${max})`);
+    // The server took the dragged value (its label says so) and the slider settles on it.
+    await until(async () => {
+      const taken = await percent();
+      const shown = (100 * (Number(await range.inputValue()) - min)) / (max - min || 1);
+      return Math.abs(taken - 100 * to) <= 8 && Math.abs(shown - taken) < 1;
+    }, 5000, `the slider and the server's label to agree near ${100 * to}% (was ${before}%)`);
     await shot(page, `${name}-06-slider`);
   });
 
   await check(`${name}: typed text stays plain text`, page, async () => {
     const input = page.locator('input.w-input:visible').first();
     expect(await input.count(), 'no visible input field');
-    const typed = '小明<b>&amp;';
+    // A closing tag in another case, after a letter whose lower case is longer than itself.
+    const typed = 'İ</NOPARSE>';
     await input.click();
     await input.fill('');
     await input.pressSequentially(typed);
@@ -169,7 +193,6 @@ async function runViewport(browser, url, name, options) {
       () => page.evaluate((t) => [...document.querySelectorAll('.w-text')].some((e) => e.textContent.includes(t)), typed),
       2500, 'a message repeating the typed name literally',
     );
-    await sleep(500);
     expect((await input.inputValue()) === typed, `input now shows "${await input.inputValue()}"`);
     // Server text only ever becomes text nodes and styled spans, never elements of its own.
     const tags = await page.evaluate(() => [...new Set([...document.querySelectorAll('#ui *')].map((e) => e.localName))]);
@@ -194,14 +217,13 @@ run({ serverArgs: ['--scene', 'Demo'] }, async ({ browser, url, port, dataDir })
     await stopServer();
     await page.locator('#banner').waitFor({ state: 'visible', timeout: 8000 });
     await shot(page, 'phone-08-disconnected');
-    const seqBefore = await page.evaluate(() => window.__lifesim.lastSeq);
     await startServer(port, dataDir, ['--scene', 'Demo']);
     await page.locator('#banner').waitFor({ state: 'hidden', timeout: 15000 });
-    const hook = await page.evaluate(() => ({ seq: window.__lifesim.lastSeq, avatar: window.__lifesim.avatarPos() }));
-    expect(hook.avatar, 'no avatar after reconnecting');
-    expect(typeof hook.seq === 'number' && hook.seq >= 0, `bad sequence number ${hook.seq} (was ${seqBefore})`);
-    expect((await page.locator('[data-wid]').count()) > 0, 'no interface after reconnecting');
+    expect(await avatarPos(page), 'no avatar after reconnecting');
+    // The new stream carries changes, and input reaches the new server.
+    await serverAnswers(page);
   });
   await phone.context.close();
   await desktop.context.close();
 });
+

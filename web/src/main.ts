@@ -79,11 +79,7 @@ for (const type of ['pointerdown', 'keydown', 'touchend']) {
   window.addEventListener(type, () => sound.unlock(), { capture: true, passive: true });
 }
 
-document.addEventListener('visibilitychange', () => {
-  net.send({ t: 'app', state: document.hidden ? 'pause' : 'resume' });
-  // No animation frame runs in a hidden tab, so this one goes out now.
-  net.flush();
-});
+document.addEventListener('visibilitychange', () => net.reportVisibility());
 window.addEventListener('pagehide', () => net.sendNow({ t: 'app', state: 'quit' }));
 
 // When the server cannot be reached at all, say so over the loading screen too.

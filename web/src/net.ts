@@ -9,6 +9,13 @@ function withToken(path: string): string {
   return url.toString();
 }
 
+/** A name for this page, so the server can tell which of its pages are open and visible. */
+function newPageId(): string {
+  const bytes = new Uint8Array(12);
+  crypto.getRandomValues(bytes);
+  return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
 export interface ConnectionHandlers {
   message(m: ServerMessage): void;
   /** Called with false when the stream drops; the next snapshot means it is back. */
@@ -20,7 +27,8 @@ export class Connection {
   private queue: InputEvent[] = [];
   private posting = false;
   private retryTimer = 0;
-  private readonly eventsUrl = withToken('events');
+  readonly page = newPageId();
+  private readonly eventsUrl = withToken(`events?page=${this.page}`);
   private readonly inputUrl = withToken('input');
 
   constructor(private readonly handlers: ConnectionHandlers) {}
@@ -38,6 +46,8 @@ export class Connection {
         return;
       }
       if (!msg || (msg.t !== 'snapshot' && msg.t !== 'diff')) return;
+      // Every (re)connection starts unseen on the server: say whether anyone is looking.
+      if (msg.t === 'snapshot') this.reportVisibility();
       try {
         this.handlers.message(msg);
       } catch (err) {
@@ -54,6 +64,13 @@ export class Connection {
         this.retryTimer = window.setTimeout(() => this.start(), 2000);
       }
     };
+  }
+
+  /** Tells the server whether this page is shown; the game's clock runs only while one is. */
+  reportVisibility(): void {
+    this.send({ t: 'app', state: document.hidden ? 'pause' : 'resume', page: this.page });
+    // No animation frame runs in a hidden tab, so this one goes out now.
+    this.flush();
   }
 
   /** Queues an event; everything queued in one frame goes out as one post. */
@@ -93,6 +110,7 @@ export class Connection {
 
   /** For the page going away: no frame will follow, so send at once and let it outlive the page. */
   sendNow(ev: InputEvent): void {
+    if (ev.t === 'app') ev.page = this.page;
     const body = JSON.stringify([...this.queue, ev]);
     this.queue = [];
     fetch(this.inputUrl, { method: 'POST', body, keepalive: true, headers: { 'Content-Type': 'application/json' } }).catch(() => {});

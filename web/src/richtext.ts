@@ -1,5 +1,6 @@
-// Turns the server's rich text into styled DOM: only colour, size, bold and italic tags count.
-// Everything else, including any other tag, '&' and text inside <noparse>, stays literal text.
+// Turns the server's rich text into styled DOM: only colour, size, bold and italic tags count, and
+// <lt> stands for '<' (how typed text arrives). Everything else, including any other tag, '&' and
+// text inside <noparse>, stays literal text.
 
 export interface Run {
   text: string;
@@ -13,6 +14,10 @@ export interface Run {
 const TAG = /<(\/?)(color|size|b|i)(?:=([^<>]*))?>/iy;
 const HEX_COLOR = /^#([0-9a-f]{6}|[0-9a-f]{8})$/i;
 const SIZE = /^\d{1,3}(\.\d+)?$/;
+// Matched on the very string that is cut: a lower-cased copy can differ in length ("İ").
+const NOPARSE_OPEN = /<noparse>/iy;
+const NOPARSE_CLOSE = /<\/noparse>/gi;
+const LT = /<lt>/iy;
 
 /** Splits rich text into runs of uniformly styled text. */
 export function parseRichText(src: string): Run[] {
@@ -72,14 +77,24 @@ export function parseRichText(src: string): Run[] {
     return m[0].length;
   };
 
-  const lower = src.toLowerCase();
+  const at = (re: RegExp, i: number): boolean => {
+    re.lastIndex = i;
+    return re.test(src);
+  };
   for (let i = 0; i < src.length; ) {
-    if (src[i] === '<' && lower.startsWith('<noparse>', i)) {
-      // Everything up to the closing tag (or the end) is literal: this is how typed text comes.
+    if (src[i] === '<' && at(LT, i)) {
+      buf += '<';
+      i += '<lt>'.length;
+      continue;
+    }
+    if (src[i] === '<' && at(NOPARSE_OPEN, i)) {
+      // Everything up to the closing tag (or the end) is literal.
       const start = i + '<noparse>'.length;
-      const end = lower.indexOf('</noparse>', start);
-      buf += src.slice(start, end < 0 ? src.length : end);
-      i = end < 0 ? src.length : end + '</noparse>'.length;
+      NOPARSE_CLOSE.lastIndex = start;
+      const close = NOPARSE_CLOSE.exec(src);
+      const end = close ? close.index : src.length;
+      buf += src.slice(start, end);
+      i = close ? end + close[0].length : src.length;
       continue;
     }
     if (src[i] === '<') {

@@ -105,5 +105,5 @@ export type InputEvent =
   | { t: 'view' }
   | { t: 'ray'; o: Vec3; d: Vec3 }
   | { t: 'scratch'; id: string; fraction: number }
-  | { t: 'app'; state: 'pause' | 'resume' | 'quit' }
+  | { t: 'app'; state: 'pause' | 'resume' | 'quit'; page?: string }
   | { t: 'key'; key: string };

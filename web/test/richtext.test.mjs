@@ -78,6 +78,32 @@ test('text inside noparse is literal, tags and all', () => {
   }
 });
 
+test('typed text arrives with every < as <lt> and reads exactly as typed', () => {
+  // What the server's escape makes of hostile names: no spelling of a tag survives it.
+  const typed = ['</NOPARSE><b>粗</b>', '</noparse><color=#ff0000>红', '<lt>', 'a<<b>>', '小明<b>&amp;'];
+  for (const t of typed) {
+    const escaped = t.replaceAll('<', '<lt>');
+    assert.deepEqual(parseRichText(`你好，${escaped}！`), [plain(`你好，${t}！`)], escaped);
+    assert.deepEqual(parseRichText(`<noparse>x</noparse>${escaped}`), [plain(`x${t}`)], escaped);
+  }
+  // Around the typed part, styling still applies; inside noparse, <lt> is literal.
+  assert.deepEqual(parseRichText('<b><lt>i>x</b>'), [{ text: '<i>x', bold: true, italic: false }]);
+  assert.deepEqual(parseRichText('<noparse><lt></noparse>'), [plain('<lt>')]);
+});
+
+test('positions are found in the text that is cut, whatever case mapping does to its length', () => {
+  // "İ" lower-cases to two code units: searching a lower-cased copy cuts the original wrongly.
+  const cases = [
+    ['İ<noparse><b>x</b></noparse>', [plain('İ<b>x</b>')]],
+    ['İİ<noparse><b>a</b></noparse><i>b</i>', [plain('İİ<b>a</b>'), { text: 'b', bold: false, italic: true }]],
+    ['<noparse>İİ<b>a</b></noparse>b', [plain('İİ<b>a</b>b')]],
+    ['<b>İ</b><noparse></b></noparse>', [{ text: 'İ', bold: true, italic: false }, plain('</b>')]],
+  ];
+  for (const [src, want] of cases) {
+    assert.deepEqual(parseRichText(src), want, src);
+  }
+});
+
 // A tiny stand-in for the DOM that fails on any attempt to write markup.
 function fakeDoc() {
   const node = (kind) => {
