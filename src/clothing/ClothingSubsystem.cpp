@@ -12,6 +12,7 @@ const engine::Subsystem& ClothingSubsystem() {
         // Garments are item kinds: the clothes read into the items' data, after the items.
         .catalogues = {&ClothesCatalogue()},
         .components = RegisterClothComponents,
+        .commands = RegisterClothingConsole,
         .controllers =
             {
                 // The player controller's share so far: the appearance record in the player

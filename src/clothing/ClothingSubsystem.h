@@ -8,4 +8,7 @@ namespace lifesim {
 
 const engine::Subsystem& ClothingSubsystem();
 
+// Console commands: wear RECORD, takeoff SLOT.
+void RegisterClothingConsole(engine::ConsoleCommands& console, engine::Engine& engine);
+
 }  // namespace lifesim

@@ -75,7 +75,7 @@ bool AddLoadedItemKind(std::unique_ptr<GamePropsDataBase> kind, const std::strin
                        const std::string& path);
 void ForgetLoadedItemKind(const GamePropsDataBase* kind);
 
-// Console commands: items [STORAGE], item.add ID COUNT [MAT...], wear RECORD, takeoff SLOT.
+// Console commands: items [STORAGE], item.add ID COUNT [MAT...].
 void RegisterItemConsole(engine::ConsoleCommands& console, engine::Engine& engine);
 
 }  // namespace lifesim
