@@ -7,8 +7,8 @@
 
 #include "behaviours/BehaviourCatalog.h"
 #include "behaviours/BehaviourUi.h"
-#include "core/GameServices.h"
 #include "core/CharacterCopy.h"
+#include "core/GameServices.h"
 #include "core/GameTime.h"
 #include "core/MyMath.h"
 #include "core/Property.h"
@@ -130,7 +130,8 @@ void Behavior::Open(const BehaviorData* behaviorData, bool ifShowConfirmBtn,
     }
     usedItem_.clear();
     const BehaviorWithItem& with = behaviorData->withItem;
-    if (with.record && BehaviorData::BagCount && BehaviorData::BagCount(with.item) > 0) {
+    const auto& bagCount = GameServices::Current().bagCount;
+    if (with.record && bagCount && bagCount(with.item) > 0) {
         behaviorData = with.record;
         usedItem_ = with.item;
     }

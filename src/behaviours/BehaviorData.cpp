@@ -7,6 +7,7 @@
 #include "behaviours/Behavior.h"
 #include "behaviours/BehaviourDialog.h"
 #include "behaviours/BehaviourUi.h"
+#include "clothing/PlayerCloth.h"
 #include "core/GameServices.h"
 #include "core/GameTime.h"
 #include "core/MyMath.h"
@@ -17,12 +18,8 @@
 #include "engine/Random.h"
 #include "ui/BehaviorHooks.h"
 #include "ui/WarningController.h"
-#include "clothing/PlayerCloth.h"
 
 namespace lifesim {
-
-std::function<int(const std::string&)> BehaviorData::BagCount;
-std::function<bool(const std::string&)> BehaviorData::UseFromBag;
 
 const char* BehaviorDataTypeName(BehaviorDataType t) {
     switch (t) {
@@ -172,7 +169,8 @@ long long BehaviorOperation::AdvanceMoney() const {
 bool BehaviorOperation::Query(bool warn) const {
     itemGone = false;
     if (!data || !data->JudgeProperty(step, warn, conditions)) return false;
-    if (!usedItem.empty() && !(BehaviorData::BagCount && BehaviorData::BagCount(usedItem) > 0)) {
+    const auto& bagCount = GameServices::Current().bagCount;
+    if (!usedItem.empty() && !(bagCount && bagCount(usedItem) > 0)) {
         itemGone = true;
         return false;
     }
@@ -192,12 +190,14 @@ bool BehaviorOperation::Query(bool warn) const {
 
 void BehaviorOperation::Execute() {
     if (!data) return;
-    if (!usedItem.empty() && BehaviorData::UseFromBag) BehaviorData::UseFromBag(usedItem);
+    if (const auto& use = GameServices::Current().useFromBag; !usedItem.empty() && use)
+        use(usedItem);
     data->Do(step, effects);
     for (auto& e : otherBehavior) e.Raise(step);
     if (hasOtherAction) otherAction.Raise(step);
     data->GetIncident();
-    if (auto& playAnim = GameServices::Current().playAnim; !anim.empty() && playAnim) playAnim(anim);
+    if (auto& playAnim = GameServices::Current().playAnim; !anim.empty() && playAnim)
+        playAnim(anim);
     for (auto& e : afterBehavior) e.Raise();
     BehaviorHooks::Confirmed().Raise();
 }

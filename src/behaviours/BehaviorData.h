@@ -123,11 +123,6 @@ struct BehaviorData {
     void Do(int scrollValue) const;
     void GetIncident() const;
 
-    // Units of an item kind in the player's bag, and using one up (false when there is none);
-    // provided by the items while a game runs.
-    static std::function<int(const std::string& item)> BagCount;
-    static std::function<bool(const std::string& item)> UseFromBag;
-
 private:
     void DoCommon(int scrollValue) const;
 };

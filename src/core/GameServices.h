@@ -42,6 +42,10 @@ struct GameServices {
     HouseNewsSource* houseMarket = nullptr;
     // Achievements: grants one by ID (true when it exists).
     std::function<bool(const std::string& id)> achieve;
+    // The bag: units of an item kind the player carries, and using one up (false: none left).
+    // Actions with a richer version for a carried item (a bath pack in the shower) ask these.
+    std::function<int(const std::string& item)> bagCount;
+    std::function<bool(const std::string& item)> useFromBag;
     // The avatar: plays one of its animations by name.
     std::function<void(const std::string& anim)> playAnim;
 

@@ -443,25 +443,25 @@ void GamePropsController::GiveNewGameProps(PlayerGender gender) {
     for (const auto& sp : d->startingProps) AddItem(sp.data, sp.count, bag);
 }
 
+int GamePropsController::BagCount(const std::string& id) {
+    long long n = 0;
+    for (const auto& p : FindProps(id, DefaltbagStoragePlace)) n += std::max(0, p->saveData->count);
+    return static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max()));
+}
+
+bool GamePropsController::UseOneFromBag(const std::string& id) {
+    for (const auto& p : FindProps(id, DefaltbagStoragePlace)) {
+        if (p->saveData->count <= 0) continue;
+        p->UsedAfterBehavior();
+        return true;
+    }
+    return false;
+}
+
 void GamePropsController::Awake() {
     // The running game sets ins to the controller it creates; any other copy does nothing.
     if (ins) return;
     registered_ = true;
-    // Actions with a richer version for a carried item (a bath pack in the shower) ask the bag.
-    BehaviorData::BagCount = [](const std::string& id) {
-        long long n = 0;
-        for (const auto& p : FindProps(id, DefaltbagStoragePlace))
-            n += std::max(0, p->saveData->count);
-        return static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max()));
-    };
-    BehaviorData::UseFromBag = [](const std::string& id) {
-        for (const auto& p : FindProps(id, DefaltbagStoragePlace)) {
-            if (p->saveData->count <= 0) continue;
-            p->UsedAfterBehavior();
-            return true;
-        }
-        return false;
-    };
 }
 
 void GamePropsController::Start() {
@@ -493,8 +493,6 @@ void GamePropsController::OnDestroy() {
     CurrentOpenInventory = nullptr;
     CurrentOpenBag = nullptr;
     CurrentBagStatus = BagFunction::使用;
-    BehaviorData::BagCount = nullptr;
-    BehaviorData::UseFromBag = nullptr;
 }
 
 }  // namespace lifesim

@@ -94,6 +94,9 @@ public:
     // The starting outfit of `gender` (owned and worn) and the starting items of a new game,
     // all in the player's bag.
     static void GiveNewGameProps(PlayerGender gender);
+    // Units of a kind in the player's bag, and using one of them (false when there is none).
+    static int BagCount(const std::string& id);
+    static bool UseOneFromBag(const std::string& id);
 
     // Runs the start-up once (the engine's Start calls it too; later calls do nothing).
     void EnsureStarted();

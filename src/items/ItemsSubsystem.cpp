@@ -3,6 +3,7 @@
 
 #include "behaviours/BehaviourCatalog.h"
 #include "clothing/PlayerCloth.h"
+#include "core/GameServices.h"
 #include "core/GlobalData.h"
 #include "engine/Engine.h"
 #include "items/GamePropsController.h"
@@ -38,6 +39,13 @@ const engine::Subsystem& ItemsSubsystem() {
             [] {
                 GamePropsController::GiveNewGameProps(
                     PlayerCloth::clothSave ? PlayerCloth::clothSave->gender : PlayerGender::boy);
+            },
+        // The bag, for actions with a richer version for a carried item.
+        .provide =
+            [] {
+                auto& services = GameServices::Current();
+                services.bagCount = GamePropsController::BagCount;
+                services.useFromBag = GamePropsController::UseOneFromBag;
             },
     };
     return kItems;
