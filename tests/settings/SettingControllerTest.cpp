@@ -184,6 +184,37 @@ TEST(SettingStartTest, CameraDistanceWithoutACameraChangesNothing) {
     EXPECT_EQ(answer["settings"], before);
 }
 
+// Start values no slider could give are refused when the data is read, and the running ones stay.
+TEST(SettingDataTest, BadStartValuesAreRefused) {
+    EnsureRealData();
+    const SettingIni before = SettingIni::Global();
+    const std::string good =
+        R"("qualityIniLevel":1,"soundEffectIniValue":0.5,"musicIniValue":0.5,"vCamIniValue":0.5)";
+    struct Case {
+        std::string extra;
+        const char* line;
+    };
+    const Case cases[] = {
+        {R"(,"typo":1)", "data/settings/settings.json: typo: unknown key"},
+        {R"(,"qualityLevels":1)", "qualityIniLevel: must be a level from 0 to qualityLevels - 1"},
+        {R"(,"camSensiIniValue":5)",
+         "camSensiIniValue: must be within camSensiMin and camSensiMax"},
+        {R"(,"cameraNear":9,"cameraFar":3)", "cameraNear: must be above 0 and below cameraFar"},
+        {R"(,"musicIniValue":"loud")", "musicIniValue"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra);
+        TempDir dir;
+        dir.Write("settings/settings.json", "{" + good + c.extra + "}");
+        engine::DataErrors errors;
+        EXPECT_FALSE(
+            engine::LoadCatalogues({&lifesim::SettingCatalogue()}, dir.path.string(), errors));
+        EXPECT_NE(Joined(errors).find(c.line), std::string::npos) << Joined(errors);
+        EXPECT_EQ(SettingIni::Global().musicIniValue, before.musicIniValue);
+        EXPECT_EQ(SettingIni::Global().qualityLevels, before.qualityLevels);
+    }
+}
+
 class SettingCameraTest : public GameFixture {
 protected:
     SettingCameraTest() : GameFixture(kSlot) { scene_ = "Home_Small"; }
