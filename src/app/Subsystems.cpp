@@ -6,6 +6,7 @@
 #include "core/CoreSubsystem.h"
 #include "items/ItemsSubsystem.h"
 #include "save/SaveSubsystem.h"
+#include "settings/SettingsSubsystem.h"
 #include "ui/UiSubsystem.h"
 #include "world/WorldSubsystem.h"
 
@@ -13,8 +14,15 @@ namespace lifesim {
 
 const std::vector<const engine::Subsystem*>& GameSubsystems() {
     static const std::vector<const engine::Subsystem*> kAll = {
-        &UiSubsystem(),    &SaveSubsystem(),     &CoreSubsystem(),  &BehavioursSubsystem(),
-        &ItemsSubsystem(), &ClothingSubsystem(), &WorldSubsystem(),
+        &UiSubsystem(),
+        &SaveSubsystem(),
+        &CoreSubsystem(),
+        &BehavioursSubsystem(),
+        &ItemsSubsystem(),
+        &ClothingSubsystem(),
+        &WorldSubsystem(),
+        // Last: its record is applied once every other program-wide object exists.
+        &SettingsSubsystem(),
     };
     return kAll;
 }

@@ -1,0 +1,84 @@
+// Console commands of the settings: the stored record, one slider moved, the record written.
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "engine/Console.h"
+#include "settings/SettingController.h"
+#include "settings/SettingData.h"
+#include "settings/SettingsSubsystem.h"
+
+namespace lifesim {
+
+namespace {
+
+using engine::ConsoleResult;
+
+bool ParseNumber(const std::string& s, float& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+ConsoleResult Settings(const std::vector<std::string>& args) {
+    if (!SettingController::ins) return ConsoleResult::Error("the settings are not running");
+    if (!args.empty()) return ConsoleResult::Error("usage: settings");
+    return ConsoleResult::Answer(SettingSaveJson(SettingController::saveData));
+}
+
+ConsoleResult Set(const std::vector<std::string>& args) {
+    SettingController* sc = SettingController::ins;
+    if (!sc) return ConsoleResult::Error("the settings are not running");
+    if (args.size() != 2) return ConsoleResult::Error("usage: set NAME VALUE");
+    const std::string& name = args[0];
+    float v = 0.0f;
+    if (!ParseNumber(args[1], v))
+        return ConsoleResult::Error("\"" + args[1] + "\" is not a number");
+    const SettingIni& ini = SettingIni::Global();
+    auto unit = [&]() -> bool { return v >= 0.0f && v <= 1.0f; };
+    bool changed = true;
+    if (name == "qualityLevel") {
+        if (v < 0.0f || v >= static_cast<float>(ini.qualityLevels))
+            return ConsoleResult::Error("qualityLevel must be 0 to " +
+                                        std::to_string(ini.qualityLevels - 1));
+        sc->SetRenderScale(v);
+    } else if (name == "musicValue") {
+        if (!unit()) return ConsoleResult::Error("musicValue must be 0 to 1");
+        sc->SetMusicVolume(v);
+    } else if (name == "soundEffectValue") {
+        if (!unit()) return ConsoleResult::Error("soundEffectValue must be 0 to 1");
+        sc->SetSoundEffectVolume(v);
+    } else if (name == "vCamValue") {
+        if (!unit()) return ConsoleResult::Error("vCamValue must be 0 to 1");
+        changed = sc->ViewSlider(v);
+    } else if (name == "camSensiValue") {
+        if (v < ini.camSensiMin || v > ini.camSensiMax)
+            return ConsoleResult::Error("camSensiValue must be " + std::to_string(ini.camSensiMin) +
+                                        " to " + std::to_string(ini.camSensiMax));
+        sc->SetCamSensi(v);
+    } else {
+        return ConsoleResult::Error("unknown setting \"" + name +
+                                    "\" (qualityLevel, musicValue, soundEffectValue, vCamValue, "
+                                    "camSensiValue)");
+    }
+    return ConsoleResult::Answer(
+        {{"settings", SettingSaveJson(SettingController::saveData)}, {"changed", changed}});
+}
+
+ConsoleResult SaveSettings(const std::vector<std::string>& args) {
+    SettingController* sc = SettingController::ins;
+    if (!sc) return ConsoleResult::Error("the settings are not running");
+    if (!args.empty()) return ConsoleResult::Error("usage: settings.save");
+    if (!sc->Save()) return ConsoleResult::Error("Setting.kvs could not be written");
+    return ConsoleResult::Answer({{"saved", "Setting.kvs"}});
+}
+
+}  // namespace
+
+void RegisterSettingsConsole(engine::ConsoleCommands& console, engine::Engine& /*engine*/) {
+    console.Register("settings", "settings", Settings);
+    console.Register("set", "set NAME VALUE", Set);
+    console.Register("settings.save", "settings.save", SaveSettings);
+}
+
+}  // namespace lifesim
