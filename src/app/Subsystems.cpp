@@ -7,6 +7,7 @@
 #include "items/ItemsSubsystem.h"
 #include "save/SaveSubsystem.h"
 #include "ui/UiSubsystem.h"
+#include "weather/WeatherSubsystem.h"
 #include "world/WorldSubsystem.h"
 
 namespace lifesim {
@@ -14,7 +15,7 @@ namespace lifesim {
 const std::vector<const engine::Subsystem*>& GameSubsystems() {
     static const std::vector<const engine::Subsystem*> kAll = {
         &UiSubsystem(),    &SaveSubsystem(),     &CoreSubsystem(),  &BehavioursSubsystem(),
-        &ItemsSubsystem(), &ClothingSubsystem(), &WorldSubsystem(),
+        &ItemsSubsystem(), &ClothingSubsystem(), &WorldSubsystem(), &WeatherSubsystem(),
     };
     return kAll;
 }
