@@ -390,24 +390,13 @@ std::unique_ptr<Loader> g_load;  // the load underway
 const engine::Catalogue& ClothesCatalogue() {
     // What it reads is installed with the item data, so clearing and finishing are the item
     // catalogue's; this one only drops its own bookkeeping.
-    static const engine::Catalogue catalogue{
-        "clothes",
+    static const engine::Catalogue catalogue = engine::LoaderCatalogue(
+        "clothes", g_load,
         [](const std::string& contentDir, engine::DataErrors& errors) {
             g_load = std::make_unique<Loader>(errors);
             g_load->ReadAll(contentDir);
         },
-        [](engine::DataErrors& errors) {
-            if (!g_load) return;
-            g_load->SetErrors(errors);
-            g_load->Resolve();
-        },
-        [](engine::DataErrors& errors) {
-            if (!g_load) return;
-            g_load->SetErrors(errors);
-            g_load->Check();
-        },
-        [] { g_load.reset(); },
-        [](bool) { g_load.reset(); }};
+        [] { g_load.reset(); }, nullptr);
     return catalogue;
 }
 

@@ -30,6 +30,7 @@ struct Loader {
     engine::DataErrors* errs = nullptr;  // of the phase running
 
     engine::DataErrors& E() { return *errs; }
+    void SetErrors(engine::DataErrors& e) { errs = &e; }
 
     void ReadInfluences(engine::JsonReader& r, const std::string& key, std::vector<BuffVal>& out) {
         const engine::Json* list = r.Raw(key);
@@ -177,6 +178,7 @@ struct Loader {
         }
     }
 
+    void Check() { Check("properties/"); }
     void Check(const std::string& propertiesShown) {
         // The controller binds its 33 fields to the records with the same ID.
         std::set<std::string> fields;
@@ -326,27 +328,13 @@ std::unique_ptr<Loader> g_load;  // the load underway
 }  // namespace
 
 const engine::Catalogue& PropertyCatalogue() {
-    static const engine::Catalogue catalogue{
-        "properties",
+    static const engine::Catalogue catalogue = engine::LoaderCatalogue(
+        "properties", g_load,
         [](const std::string& contentDir, engine::DataErrors& errors) {
             g_load = std::make_unique<Loader>(Loader{Content().Stage(), {}, {}, &errors});
             ReadFiles(*g_load, contentDir);
         },
-        [](engine::DataErrors& errors) {
-            if (!g_load) return;
-            g_load->errs = &errors;
-            g_load->Resolve();
-        },
-        [](engine::DataErrors& errors) {
-            if (!g_load) return;
-            g_load->errs = &errors;
-            g_load->Check("properties/");
-        },
-        [] { Content().Clear(); },
-        [](bool install) {
-            g_load.reset();
-            Content().Finish(install);
-        }};
+        [] { Content().Clear(); }, [](bool install) { Content().Finish(install); });
     return catalogue;
 }
 

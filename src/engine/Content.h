@@ -221,6 +221,32 @@ struct Catalogue {
     std::function<void(bool install)> finish;
 };
 
+// A catalogue whose load is one loader object: `read` makes `load` and reads every file into
+// it, the loader's Resolve() and Check() run with the errors of their phase (SetErrors), and
+// the loader is dropped when the load finishes, before `finish` installs or drops the data.
+template <class Loader>
+Catalogue LoaderCatalogue(std::string name, std::unique_ptr<Loader>& load,
+                          std::function<void(const std::string&, DataErrors&)> read,
+                          std::function<void()> clear, std::function<void(bool)> finish) {
+    return Catalogue{std::move(name),
+                     std::move(read),
+                     [&load](DataErrors& errors) {
+                         if (!load) return;
+                         load->SetErrors(errors);
+                         load->Resolve();
+                     },
+                     [&load](DataErrors& errors) {
+                         if (!load) return;
+                         load->SetErrors(errors);
+                         load->Check();
+                     },
+                     std::move(clear),
+                     [&load, finish = std::move(finish)](bool install) {
+                         load.reset();
+                         if (finish) finish(install);
+                     }};
+}
+
 // Runs the three phases over the catalogues in the given order, then finishes every one;
 // true (and the data installed) when no error was added.
 bool LoadCatalogues(const std::vector<const Catalogue*>& catalogues, const std::string& contentDir,

@@ -326,27 +326,13 @@ std::unique_ptr<Loader> g_load;  // the load underway
 }  // namespace
 
 const engine::Catalogue& ItemCatalogue() {
-    static const engine::Catalogue catalogue{
-        "items",
+    static const engine::Catalogue catalogue = engine::LoaderCatalogue(
+        "items", g_load,
         [](const std::string& contentDir, engine::DataErrors& errors) {
             g_load = std::make_unique<Loader>(Content().Stage(), errors);
             g_load->ReadAll(contentDir);
         },
-        [](engine::DataErrors& errors) {
-            if (!g_load) return;
-            g_load->SetErrors(errors);
-            g_load->Resolve();
-        },
-        [](engine::DataErrors& errors) {
-            if (!g_load) return;
-            g_load->SetErrors(errors);
-            g_load->Check();
-        },
-        [] { Content().Clear(); },
-        [](bool install) {
-            g_load.reset();
-            Content().Finish(install);
-        }};
+        [] { Content().Clear(); }, [](bool install) { Content().Finish(install); });
     return catalogue;
 }
 
