@@ -2,6 +2,7 @@
 #include "weather/LightMapSetting.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "core/GameTime.h"
 #include "engine/Object.h"
@@ -54,9 +55,12 @@ struct Where {
 
 class Loader {
 public:
-    void Read(const std::string& contentDir, engine::DataErrors& errors) {
+    explicit Loader(engine::DataErrors& errors) : errs_(&errors) {}
+    void SetErrors(engine::DataErrors& errors) { errs_ = &errors; }
+
+    void Read(const std::string& contentDir) {
+        engine::DataErrors& errors = *errs_;
         contentDir_ = contentDir;
-        where_.clear();
         LightingData& d = g_content.Stage();
         const std::string dir = contentDir + "/lighting";
         if (!std::filesystem::is_directory(dir)) return;
@@ -68,8 +72,11 @@ public:
         }
     }
 
+    void Resolve() {}
+
     // Each lit scene is one the game has.
-    void Check(engine::DataErrors& errors) const {
+    void Check() const {
+        engine::DataErrors& errors = *errs_;
         for (const auto& [scene, w] : where_) {
             std::error_code ec;
             if (!std::filesystem::exists(contentDir_ + "/scenes/" + scene + ".json", ec))
@@ -197,28 +204,28 @@ private:
         return true;
     }
 
+    engine::DataErrors* errs_;
     std::string contentDir_;
     std::map<std::string, Where> where_;
 };
 
-Loader g_loader;
+std::unique_ptr<Loader> g_load;  // the load underway
 
 }  // namespace
 
 const engine::Catalogue& LightingCatalogue() {
-    static const engine::Catalogue kLighting{
-        .name = "lighting",
-        .read = [](const std::string& dir,
-                   engine::DataErrors& errors) { g_loader.Read(dir, errors); },
-        .resolve = [](engine::DataErrors&) {},
-        .check = [](engine::DataErrors& errors) { g_loader.Check(errors); },
-        .clear =
-            [] {
-                SceneLighting::Reset();
-                g_content.Clear();
-            },
-        .finish = [](bool install) { g_content.Finish(install); },
-    };
+    static const engine::Catalogue kLighting = engine::LoaderCatalogue(
+        "lighting", g_load,
+        [](const std::string& contentDir, engine::DataErrors& errors) {
+            g_load = std::make_unique<Loader>(errors);
+            g_load->Read(contentDir);
+        },
+        [] {
+            g_load.reset();
+            SceneLighting::Reset();
+            g_content.Clear();
+        },
+        [](bool install) { g_content.Finish(install); });
     return kLighting;
 }
 
