@@ -4,55 +4,12 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/Game.h"
-#include "app/ScriptConsole.h"
-#include "engine/Log.h"
+#include "support/GameTestSupport.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct ConsoleFixture : ::testing::Test {
-    fs::path dir;
-    std::vector<std::string> errors;
-    engine::Log::Sink oldSink;
-    std::unique_ptr<lifesim::Game> game;
-
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("lifesim-console-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        oldSink = engine::Log::SetSink([this](engine::LogLevel l, std::string_view line) {
-            if (l == engine::LogLevel::Error) errors.emplace_back(line);
-        });
-        lifesim::GameOptions o;
-        o.contentDir = std::string(LIFESIM_SOURCE_DIR) + "/data";
-        o.dataDir = dir.string();
-        o.seed = 7;
-        game = std::make_unique<lifesim::Game>(o);
-        engine::DataErrors data;
-        ASSERT_TRUE(game->LoadContent(data)) << (data.Empty() ? "" : data.Lines().front());
-        ASSERT_TRUE(game->Boot("Demo"));
-    }
-    void TearDown() override {
-        game.reset();
-        engine::Log::SetSink(oldSink);
-        fs::remove_all(dir);
-        EXPECT_TRUE(errors.empty()) << errors.front();
-    }
-    // Runs a script; returns its answers, one JSON object per line.
-    std::vector<engine::Json> Run(const std::string& script, int* status = nullptr) {
-        std::istringstream in(script);
-        std::ostringstream out;
-        int rc = lifesim::RunScript(game->Console(), game->Engine(), in, out);
-        if (status) *status = rc;
-        std::vector<engine::Json> answers;
-        std::istringstream lines(out.str());
-        for (std::string line; std::getline(lines, line);) answers.push_back(engine::Json::parse(line));
-        return answers;
-    }
+struct ConsoleFixture : gametest::ScriptFixture {
+    ConsoleFixture() : ScriptFixture("Demo", 7) {}
 };
 
 TEST_F(ConsoleFixture, WarningButtonShowsAMessageThatLeavesByItself) {

@@ -11,60 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
-#include "app/ScriptConsole.h"
 #include "behaviours/BehaviourCatalog.h"
 #include "core/PropertyController.h"
 #include "engine/Log.h"
+#include "support/GameTestSupport.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using lifesim::BehaviorData;
 
-struct BalanceTest : ::testing::Test {
-    fs::path dir;
-    std::vector<std::string> errors;
-    engine::Log::Sink oldSink;
-    std::unique_ptr<lifesim::Game> game;
-
+struct BalanceTest : gametest::ScriptFixture {
+    BalanceTest() : ScriptFixture("Home_Small", 1) {}
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("lifesim-balance-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        oldSink = engine::Log::SetSink([this](engine::LogLevel l, std::string_view line) {
-            if (l == engine::LogLevel::Error) errors.emplace_back(line);
-        });
-        lifesim::GameOptions o;
-        o.contentDir = std::string(LIFESIM_SOURCE_DIR) + "/data";
-        o.dataDir = dir.string();
-        o.seed = 1;
-        game = std::make_unique<lifesim::Game>(o);
-        engine::DataErrors data;
-        ASSERT_TRUE(game->LoadContent(data)) << (data.Empty() ? "" : data.Lines().front());
-        ASSERT_TRUE(game->Boot("Home_Small"));
-        Run("game.new");
-    }
-    void TearDown() override {
-        game.reset();
-        engine::Log::SetSink(oldSink);
-        fs::remove_all(dir);
-        for (const auto& e : errors) ADD_FAILURE() << "error line: " << e;
+        ScriptFixture::SetUp();
+        if (!HasFatalFailure()) Run("game.new");
     }
 
-    std::vector<engine::Json> Run(const std::string& script) {
-        std::istringstream in(script);
-        std::ostringstream out;
-        const int rc = lifesim::RunScript(game->Console(), game->Engine(), in, out);
-        EXPECT_EQ(rc, 0) << script << "\n" << out.str();
-        std::vector<engine::Json> answers;
-        std::istringstream lines(out.str());
-        for (std::string line; std::getline(lines, line);)
-            answers.push_back(engine::Json::parse(line));
-        return answers;
-    }
     int Prop(const std::string& name) { return Run("prop " + name).at(0)["final"].get<int>(); }
     int MinuteOfDay() { return Run("time").at(0)["AllMinute"].get<int>() % 1440; }
 

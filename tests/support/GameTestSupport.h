@@ -12,11 +12,13 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/Game.h"
+#include "app/ScriptConsole.h"
 #include "behaviours/BehaviourCatalog.h"
 #include "core/GlobalData.h"
 #include "engine/Content.h"
@@ -224,6 +226,51 @@ protected:
     std::unique_ptr<lifesim::Game> game_;
     engine::Engine* engine_ = nullptr;
     ErrorLog log_;
+};
+
+// The whole program as main() makes it — content loaded, booted into `scene` — driven by
+// scripts through the console, as `--script` does.
+class ScriptFixture : public ::testing::Test {
+protected:
+    ScriptFixture(const char* scene, std::uint64_t seed) : scene_(scene), seed_(seed) {}
+
+    void SetUp() override {
+        ASSERT_FALSE(root_.path.empty());
+        log_.Install();
+        lifesim::GameOptions options;
+        options.contentDir = kDataDir;
+        options.dataDir = root_.path.string();
+        options.seed = seed_;
+        game = std::make_unique<lifesim::Game>(options);
+        engine::DataErrors data;
+        ASSERT_TRUE(game->LoadContent(data)) << (data.Empty() ? "" : data.Lines().front());
+        ASSERT_TRUE(game->Boot(scene_));
+    }
+    void TearDown() override { EndSession(game, log_); }
+
+    // Runs a script; its answers, one JSON object per line. `status` gets the script's exit
+    // status; without it a failing script fails the test.
+    std::vector<engine::Json> Run(const std::string& script, int* status = nullptr) {
+        std::istringstream in(script);
+        std::ostringstream out;
+        const int rc = lifesim::RunScript(game->Console(), game->Engine(), in, out);
+        if (status) {
+            *status = rc;
+        } else {
+            EXPECT_EQ(rc, 0) << script << "\n" << out.str();
+        }
+        std::vector<engine::Json> answers;
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);)
+            answers.push_back(engine::Json::parse(line));
+        return answers;
+    }
+
+    const char* scene_;
+    std::uint64_t seed_;
+    TempDir root_;
+    ErrorLog log_;
+    std::unique_ptr<lifesim::Game> game;
 };
 
 }  // namespace gametest
