@@ -8,6 +8,7 @@
 #include "save/SaveSubsystem.h"
 #include "settings/SettingsSubsystem.h"
 #include "ui/UiSubsystem.h"
+#include "weather/WeatherSubsystem.h"
 #include "world/WorldSubsystem.h"
 
 namespace lifesim {
@@ -21,6 +22,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &ItemsSubsystem(),
         &ClothingSubsystem(),
         &WorldSubsystem(),
+        &WeatherSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
         &SettingsSubsystem(),
     };

@@ -15,19 +15,26 @@ namespace lifesim {
 // their components, commands and program-wide objects are made in it.
 const std::vector<const engine::Subsystem*>& GameSubsystems();
 
-// The game's creation order, one frame of the loading scene's initialiser: the clock; then the
+// The game's creation order, one frame of the loading scene's initialiser: the clock and the
+// weather (whose record the save service makes with the slot); then the
 // property controller, items, buffs, videos, video games, houses, furniture, bank, pets, the
 // player, stocks, favour, takeout, guilds, game boosting, fundraising, music, difficulty and the
 // group chat; then achievements; then the save service. Each controller is created in this
 // order, then each is started in it, so every one finds the ones before it ready.
-inline constexpr std::array<std::string_view, 6> kCreationOrder = {
-    "GameTime",       "PropertyController", "GamePropsController",
-    "BuffController", "PlayerController",   "CoreHud"};
+inline constexpr std::array<std::string_view, 7> kCreationOrder = {"GameTime",
+                                                                   "WeatherController",
+                                                                   "PropertyController",
+                                                                   "GamePropsController",
+                                                                   "BuffController",
+                                                                   "PlayerController",
+                                                                   "CoreHud"};
 
 // The whole-game save order: the player controller, items, properties, buffs, houses,
 // furniture, pets, videos, the bank, video games, stocks; then favour, takeout, guilds, game
-// boosting, fundraising, music, achievements, difficulty and the group chat; the clock last.
-inline constexpr std::array<std::string_view, 5> kSaveOrder = {
-    "PlayerController", "GamePropsController", "PropertyController", "BuffController", "GameTime"};
+// boosting, fundraising, music, achievements, difficulty and the group chat; the weather; the
+// clock last.
+inline constexpr std::array<std::string_view, 6> kSaveOrder = {
+    "PlayerController", "GamePropsController", "PropertyController",
+    "BuffController",   "WeatherController",   "GameTime"};
 
 }  // namespace lifesim

@@ -37,9 +37,10 @@ enum class HourlyWork : int {
     houseCleanliness,
     gameBoosting,
     petsRoom,
+    lighting,  // the scene's lighting scenario for the new hour
 };
-inline constexpr std::array<std::string_view, 5> kHourlyOrder = {
-    "inspiration", "item quality", "house cleanliness", "game boosting", "pets' room"};
+inline constexpr std::array<std::string_view, 6> kHourlyOrder = {
+    "inspiration", "item quality", "house cleanliness", "game boosting", "pets' room", "lighting"};
 
 enum class DailyWork : int {
     ageing,
