@@ -16,13 +16,22 @@ namespace lifesim {
 SettingController* SettingController::ins = nullptr;
 SettingController::SettingSave SettingController::saveData{};
 
+namespace {
+
+// A slider value as the player set it: 0.3, not the float's 0.30000001192092896.
+double Readable(float v) {
+    return std::round(static_cast<double>(v) * 10000.0) / 10000.0;
+}
+
+}  // namespace
+
 engine::Json SettingSaveJson(const SettingController::SettingSave& s) {
     return engine::Json{{"qualityLevel", s.qualityLevel},
-                        {"cameraViewValue", s.cameraViewValue},
-                        {"soundEffectValue", s.soundEffectValue},
-                        {"musicValue", s.musicValue},
-                        {"vCamValue", s.vCamValue},
-                        {"camSensiValue", s.camSensiValue}};
+                        {"cameraViewValue", Readable(s.cameraViewValue)},
+                        {"soundEffectValue", Readable(s.soundEffectValue)},
+                        {"musicValue", Readable(s.musicValue)},
+                        {"vCamValue", Readable(s.vCamValue)},
+                        {"camSensiValue", Readable(s.camSensiValue)}};
 }
 
 namespace {
