@@ -62,29 +62,40 @@ public:
     }
     // Adds a listener that stays until Remove(id) or Clear(); for owners that outlive the event.
     std::uint64_t AddForever(Fn fn) {
-        auto entry = std::make_shared<Entry>();
+        auto entry = std::make_unique<Entry>();
         entry->id = ++state_->nextId;
         entry->fn = std::move(fn);
-        state_->entries.push_back(entry);
-        return entry->id;
+        state_->entries.push_back(std::move(entry));
+        ++state_->live;
+        return state_->nextId;
     }
     void Remove(std::uint64_t id) { RemoveThunk(state_.get(), id); }
     void Clear() {
-        for (auto& e : state_->entries) e->alive = false;
-        state_->entries.clear();
+        State& s = *state_;
+        for (auto& e : s.entries) e->alive = false;
+        s.live = 0;
+        if (s.raising > 0) {
+            s.dirty = true;
+        } else {
+            s.entries.clear();
+        }
     }
     // Exchanges the listeners of two events; subscriptions follow their listeners.
     void Swap(Event& other) noexcept { state_.swap(other.state_); }
-    std::size_t Count() const { return state_->entries.size(); }
-    bool Empty() const { return state_->entries.empty(); }
+    std::size_t Count() const { return state_->live; }
+    bool Empty() const { return state_->live == 0; }
 
-    // Calls listeners in the order they were added.
+    // Calls listeners in the order they were added. Entries are never moved or freed while a
+    // raise runs (removals wait for the outermost one to end), so no list is copied per raise.
     void Raise(Args... args) const {
-        if (state_->entries.empty()) return;
+        if (state_->live == 0) return;
         auto keep = state_;  // a listener may destroy the event's owner
-        std::vector<std::shared_ptr<Entry>> copy = keep->entries;
-        for (auto& e : copy) {
-            if (e->alive) e->fn(args...);
+        State& s = *keep;
+        const std::size_t n = s.entries.size();  // listeners added meanwhile wait for the next
+        RaiseScope scope(s);
+        for (std::size_t i = 0; i < n; ++i) {
+            Entry& e = *s.entries[i];
+            if (e.alive) e.fn(args...);
         }
     }
     void operator()(Args... args) const { Raise(args...); }
@@ -96,17 +107,36 @@ private:
         Fn fn;
     };
     struct State {
-        std::vector<std::shared_ptr<Entry>> entries;
+        std::vector<std::unique_ptr<Entry>> entries;
         std::uint64_t nextId = 0;
+        std::size_t live = 0;  // entries still alive
+        int raising = 0;       // raises under way, nested ones included
+        bool dirty = false;    // dead entries wait for the outermost raise to end
+    };
+    // Counts a raise under way and, when the outermost ends, drops the entries removed meanwhile.
+    struct RaiseScope {
+        explicit RaiseScope(State& s) : state(s) { ++state.raising; }
+        ~RaiseScope() {
+            if (--state.raising > 0 || !state.dirty) return;
+            state.dirty = false;
+            std::erase_if(state.entries, [](const std::unique_ptr<Entry>& e) { return !e->alive; });
+        }
+        RaiseScope(const RaiseScope&) = delete;
+        RaiseScope& operator=(const RaiseScope&) = delete;
+        State& state;
     };
     static void RemoveThunk(void* raw, std::uint64_t id) {
         auto* state = static_cast<State*>(raw);
         for (auto it = state->entries.begin(); it != state->entries.end(); ++it) {
-            if ((*it)->id == id) {
-                (*it)->alive = false;
+            if ((*it)->id != id || !(*it)->alive) continue;
+            (*it)->alive = false;
+            --state->live;
+            if (state->raising > 0) {
+                state->dirty = true;
+            } else {
                 state->entries.erase(it);
-                return;
             }
+            return;
         }
     }
 

@@ -136,6 +136,30 @@ TEST(EventTest, ClearDuringARaiseStopsTheRest) {
     EXPECT_TRUE(ev.Empty());
 }
 
+// Removals inside a raise wait for it to end before their entries go: the counts must not, and
+// a listener added after a clear inside the raise must outlive the clean-up.
+TEST(EventTest, CountsFollowRemovalsAtOnceAndAListenerAddedAfterAClearInARaiseStays) {
+    Event<> ev;
+    std::vector<std::string> calls;
+    std::vector<std::size_t> counts;
+    std::uint64_t second = 0;
+    ev.AddForever([&] {
+        calls.push_back("first");
+        ev.Remove(second);
+        counts.push_back(ev.Count());
+        ev.Clear();
+        counts.push_back(ev.Count());
+        ev.AddForever([&] { calls.push_back("late"); });
+        counts.push_back(ev.Count());
+    });
+    second = ev.AddForever([&] { calls.push_back("second"); });
+    ev.Raise();
+    EXPECT_THAT(counts, ElementsAre(1u, 0u, 1u));
+    EXPECT_EQ(ev.Count(), 1u);
+    ev.Raise();
+    EXPECT_THAT(calls, ElementsAre("first", "late"));
+}
+
 class ListenerTest : public enginetest::EngineTest {};
 
 // A component that listens only while it is enabled.
