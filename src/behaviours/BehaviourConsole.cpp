@@ -2,7 +2,6 @@
 // player's tap does, then run the frames the panel needs to show its content.
 #include "behaviours/BehaviourConsole.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "behaviours/Behavior.h"
@@ -26,11 +25,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 void Frames(engine::Engine& e, int n) {
     for (int i = 0; i < n; ++i) e.Step(kFrame);
-}
-
-bool ParseInt(const std::string& s, int& out) {
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size() && !s.empty();
 }
 
 engine::GameObject* FindAvatar(engine::Engine& e) {
@@ -139,7 +133,7 @@ void RegisterBehaviourConsole(engine::ConsoleCommands& console, engine::Engine& 
     console.Register("tap", "tap OBJECT [N]", [&engine](const std::vector<std::string>& args) {
         if (args.empty() || args.size() > 2) return ConsoleResult::Error("usage: tap OBJECT [N]");
         int index = 0;
-        if (args.size() == 2 && (!ParseInt(args[1], index) || index < 0))
+        if (args.size() == 2 && (!engine::ParseArg(args[1], index) || index < 0))
             return ConsoleResult::Error("N must be a button number from 0: " + args[1]);
         std::string problem;
         std::string id = TipButtonId(engine, args[0], static_cast<std::size_t>(index), problem);
@@ -167,7 +161,7 @@ void RegisterBehaviourConsole(engine::ConsoleCommands& console, engine::Engine& 
             return ConsoleResult::Error("the behaviour panel is not open");
         int n = 0;
         const int steps = b->data->StepCount();
-        if (!ParseInt(args[0], n) || n < 0 || n >= steps)
+        if (!engine::ParseArg(args[0], n) || n < 0 || n >= steps)
             return ConsoleResult::Error("N must be a step from 0 to " + std::to_string(steps - 1));
         if (steps > 1) {
             engine::InputEvent ev;

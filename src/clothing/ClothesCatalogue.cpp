@@ -169,7 +169,9 @@ private:
         }
     }
 
-    void ReadInitial(engine::JsonReader& top, const char* key, PendingInitial& p) {
+    // Reads the required object `key` of `top` with `read`, then reports its unread keys.
+    template <class Read>
+    void ReadSection(engine::JsonReader& top, const char* key, Read read) {
         const engine::Json* j = top.Raw(key);
         if (!j) {
             top.Fail(key, "is missing");
@@ -180,6 +182,15 @@ private:
             E().Add(top.File(), top.FieldPath(key), "expected an object");
             return;
         }
+        read(r);
+        r.Finish();
+    }
+
+    void ReadInitial(engine::JsonReader& top, const char* key, PendingInitial& p) {
+        ReadSection(top, key, [&](engine::JsonReader& r) { ReadInitialFields(r, p); });
+    }
+
+    void ReadInitialFields(engine::JsonReader& r, PendingInitial& p) {
         r.Get("HairGo", p.hair);
         r.Get("TopGo", p.top);
         r.Get("BottomGo", p.bottom);
@@ -190,22 +201,13 @@ private:
         ReadIds(r, "mat_Shoe", p.matShoe);
         r.Get("mat_Skin", p.skin);
         r.Get("mat_Eye", p.eye);
-        r.Finish();
     }
 
     void ReadWardrobe(engine::JsonReader& top, const char* key, PendingWardrobe& p) {
-        const engine::Json* j = top.Raw(key);
-        if (!j) {
-            top.Fail(key, "is missing");
-            return;
-        }
-        engine::JsonReader r(*j, top.File(), top.FieldPath(key), E());
-        if (!r.IsObject()) {
-            E().Add(top.File(), top.FieldPath(key), "expected an object");
-            return;
-        }
-        for (int i = 0; i < PlayerCloth::kSlotCount; ++i) ReadIds(r, kWardrobeKeys[i], p.lists[i]);
-        r.Finish();
+        ReadSection(top, key, [&](engine::JsonReader& r) {
+            for (int i = 0; i < PlayerCloth::kSlotCount; ++i)
+                ReadIds(r, kWardrobeKeys[i], p.lists[i]);
+        });
     }
 
     void ReadCatalogue(const std::string& file, const engine::Json& j) {

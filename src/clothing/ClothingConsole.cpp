@@ -1,5 +1,4 @@
 // Console commands of clothing: dressing and undressing the player.
-#include <charconv>
 #include <limits>
 
 #include "clothing/ClothData.h"
@@ -16,12 +15,6 @@ namespace {
 
 using engine::ConsoleResult;
 
-bool ParseInt(const std::string& s, long long& out) {
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end;
-}
-
 int CharmNow() {
     auto* pc = PropertyController::Property;
     return pc && pc->Charm ? pc->Charm->finalValue : 0;
@@ -33,7 +26,7 @@ ConsoleResult NoGame() {
 
 std::shared_ptr<GamePropsBase> FindRecord(const std::string& arg) {
     long long n = 0;
-    if (ParseInt(arg, n)) {
+    if (engine::ParseArg(arg, n)) {
         if (n <= 0 || n > std::numeric_limits<std::uint32_t>::max()) return nullptr;
         return GamePropsController::FindBySerial(static_cast<std::uint32_t>(n));
     }

@@ -1,7 +1,6 @@
 // Console commands: prop, prop.add, time, time.add, buff.new, buffs.
 #include "core/CoreConsole.h"
 
-#include <charconv>
 #include <string>
 
 #include "core/BuffController.h"
@@ -17,11 +16,6 @@ namespace {
 
 using engine::ConsoleResult;
 using engine::Json;
-
-bool ParseInt(const std::string& s, int& out) {
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size() && !s.empty();
-}
 
 Json PropJson(const std::string& name, const Property& p) {
     return Json{{"prop", name},          {"final", p.finalValue}, {"basic", p.basicValue},
@@ -79,7 +73,7 @@ void RegisterCoreConsole(engine::ConsoleCommands& console, engine::Engine& /*eng
             Property* p = PropertyController::GetPropertyByField(args[0]);
             if (!p) return ConsoleResult::Error("unknown property \"" + args[0] + "\"");
             int amount = 0;
-            if (!ParseInt(args[1], amount))
+            if (!engine::ParseArg(args[1], amount))
                 return ConsoleResult::Error("AMOUNT must be a whole number: " + args[1]);
             BaseDataValueEnum part = BaseDataValueEnum::基础值;
             if (args.size() == 3) {
@@ -100,7 +94,7 @@ void RegisterCoreConsole(engine::ConsoleCommands& console, engine::Engine& /*eng
         if (args.size() != 1) return ConsoleResult::Error("usage: time.add MINUTES");
         if (!GameTime::TimeForTheGame) return NeedGame();
         int minutes = 0;
-        if (!ParseInt(args[0], minutes))
+        if (!engine::ParseArg(args[0], minutes))
             return ConsoleResult::Error("MINUTES must be a whole number: " + args[0]);
         GameTime::TimeForTheGame->SetTime(minutes);
         return ConsoleResult::Answer(TimeJson());

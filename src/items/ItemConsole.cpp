@@ -1,5 +1,4 @@
 // Console commands of items.
-#include <charconv>
 
 #include "clothing/ClothData.h"
 #include "clothing/PlayerClothSO.h"
@@ -15,12 +14,6 @@ namespace {
 
 using engine::ConsoleResult;
 using engine::Json;
-
-bool ParseInt(const std::string& s, long long& out) {
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end;
-}
 
 int CharmNow() {
     auto* pc = PropertyController::Property;
@@ -80,7 +73,7 @@ ConsoleResult AddItem(const std::vector<std::string>& args) {
     const GamePropsDataBase* kind = GamePropsController::FindPropData(args[0]);
     if (!kind) return ConsoleResult::Error("item \"" + args[0] + "\" is not defined");
     long long count = 0;
-    if (!ParseInt(args[1], count) || count < 1 || count > 10000)
+    if (!engine::ParseArg(args[1], count) || count < 1 || count > 10000)
         return ConsoleResult::Error("COUNT must be a whole number from 1 to 10000");
     std::vector<std::string> mats(args.begin() + 2, args.end());
     const auto* cloth =

@@ -59,13 +59,6 @@ std::optional<SettingController::SettingSave> ReadSave(const engine::KvsFile& fi
     return s;
 }
 
-FollowCamera* FindCamera(engine::Engine& e) {
-    std::vector<FollowCamera*> cams;
-    e.SceneRoot().GetComponentsInChildren<FollowCamera>(cams);
-    e.PersistentRoot().GetComponentsInChildren<FollowCamera>(cams);
-    return cams.empty() ? nullptr : cams.front();
-}
-
 }  // namespace
 
 void SettingController::Awake() {
@@ -138,7 +131,7 @@ void SettingController::SetCamSensi(float val) {
 }
 
 bool SettingController::ViewSlider(float onvalue) {
-    FollowCamera* cam = FindCamera(engine());
+    FollowCamera* cam = FollowCamera::Find(engine());
     if (!cam) return false;
     saveData.vCamValue = onvalue;
     const SettingIni& ini = SettingIni::Global();

@@ -1,5 +1,4 @@
 // Console commands of the settings: the stored record, one slider moved, the record written.
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -14,12 +13,6 @@ namespace {
 
 using engine::ConsoleResult;
 
-bool ParseNumber(const std::string& s, float& out) {
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end && std::isfinite(out);
-}
-
 ConsoleResult Settings(const std::vector<std::string>& args) {
     if (!SettingController::ins) return ConsoleResult::Error("the settings are not running");
     if (!args.empty()) return ConsoleResult::Error("usage: settings");
@@ -32,7 +25,7 @@ ConsoleResult Set(const std::vector<std::string>& args) {
     if (args.size() != 2) return ConsoleResult::Error("usage: set NAME VALUE");
     const std::string& name = args[0];
     float v = 0.0f;
-    if (!ParseNumber(args[1], v))
+    if (!engine::ParseArg(args[1], v))
         return ConsoleResult::Error("\"" + args[1] + "\" is not a number");
     const SettingIni& ini = SettingIni::Global();
     auto unit = [&]() -> bool { return v >= 0.0f && v <= 1.0f; };

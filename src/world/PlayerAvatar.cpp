@@ -11,14 +11,12 @@ namespace lifesim {
 
 PlayerMove* PlayerMove::PlayerIns = nullptr;
 
-namespace {
-FollowCamera* FindCamera(engine::Engine& e) {
+FollowCamera* FollowCamera::Find(engine::Engine& e) {
     std::vector<FollowCamera*> cams;
     e.SceneRoot().GetComponentsInChildren<FollowCamera>(cams);
     e.PersistentRoot().GetComponentsInChildren<FollowCamera>(cams);
     return cams.empty() ? nullptr : cams.front();
 }
-}  // namespace
 
 void FollowCamera::OnEnable() {
     snapped_ = false;
@@ -85,7 +83,7 @@ void PlayerMove::Update(float dt) {
     float mag = std::min(1.0f, glm::length(stick));
     if (mag < 0.05f) return;
     float camYaw = 0.0f;
-    if (FollowCamera* cam = FindCamera(e)) camYaw = cam->yaw;
+    if (FollowCamera* cam = FollowCamera::Find(e)) camYaw = cam->yaw;
     float y = glm::radians(camYaw);
     glm::vec3 fwd(std::sin(y), 0.0f, std::cos(y));
     // Y is up and the camera looks along fwd, so the screen's right is fwd × up.

@@ -16,6 +16,9 @@ public:
     float sensitivity = 0.25f;  // degrees per dragged pixel
     float fov = 55.0f;
 
+    // The scene's camera (or a kept one), or nullptr.
+    static FollowCamera* Find(engine::Engine& e);
+
     void OnEnable() override;
     void LateUpdate(float dt) override;
     // Snaps the camera behind the avatar (after a scene change).

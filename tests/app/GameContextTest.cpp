@@ -36,16 +36,6 @@ class RestartTest : public gametest::GameFixture {
 protected:
     RestartTest() : GameFixture(kFirst) { scene_ = "Home_Small"; }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine_->Step(1.0f / 60.0f);
-    }
-    void Click(const std::string& id) {
-        engine::InputEvent e;
-        e.type = engine::InputEvent::Type::Click;
-        e.id = id;
-        engine_->Inputs().Push(e);
-        Frames(1);
-    }
 
     // What one game leaves in statics, counts, flags, listener lists and widgets.
     struct Trace {

@@ -48,9 +48,6 @@ class BehaviourTest : public gametest::GameFixture {
 protected:
     BehaviourTest() : GameFixture(kSlot) {}
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine_->Step(1.0f / 60.0f);
-    }
     lifesim::Property& P(const char* field) {
         return *lifesim::PropertyController::GetPropertyByField(field);
     }
@@ -79,13 +76,6 @@ protected:
         Panel().RenewBehaviorDataAndUI(d, confirm, extra);
         Frames(1);
         ASSERT_TRUE(Panel().Ready());
-    }
-    void Click(const std::string& id) {
-        engine::InputEvent e;
-        e.type = engine::InputEvent::Type::Click;
-        e.id = id;
-        engine_->Inputs().Push(e);
-        Frames(1);
     }
     void Slide(const std::string& id, float v) {
         engine::InputEvent e;

@@ -187,7 +187,7 @@ protected:
         if (startGame_) Start();
         if (!scene_.empty()) {
             ASSERT_TRUE(engine_->scenes().Load(scene_));
-            for (int i = 0; i < 2; ++i) engine_->Step(1.0f / 60.0f);
+            Frames(2);
         }
     }
     void TearDown() override {
@@ -202,6 +202,18 @@ protected:
     void SaveAndRestart() {
         ASSERT_TRUE(game_->SaveGame());
         Restart();
+    }
+
+    // Frames of 1/60 s, and a tap on a widget followed by one frame.
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine_->Step(1.0f / 60.0f);
+    }
+    void Click(const std::string& id) {
+        engine::InputEvent e;
+        e.type = engine::InputEvent::Type::Click;
+        e.id = id;
+        engine_->Inputs().Push(e);
+        Frames(1);
     }
 
     // Announces an error line (by a part of its text) that the test provokes on purpose.
