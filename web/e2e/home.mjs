@@ -422,8 +422,15 @@ run({}, async ({ browser, url }) => {
     // At once, before the next hour's drain: the status screen stops the clock.
     await wid(page, 'HudCanvas/Hud/StatusBtn').click();
     await wid(page, STATUS).waitFor({ state: 'visible', timeout: 3000 });
-    await sleep(300);
-    const values = await statusValues(page);
+    // A page that lags behind the stream (a loaded machine) may still be drawing an older frame:
+    // read once two reads a quarter second apart agree.
+    let values = {};
+    await until(async () => {
+      const before = JSON.stringify(await statusValues(page));
+      await sleep(250);
+      values = await statusValues(page);
+      return before === JSON.stringify(values);
+    }, 5000, 'the status screen to settle');
     const statusAfter = await statusRows(page);
     await shot(page, 'home-status-after');
     await wid(page, `${STATUS}/Header/Close`).click();
