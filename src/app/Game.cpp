@@ -13,6 +13,7 @@
 #include "engine/Scenes.h"
 #include "engine/Ui.h"
 #include "save/KvsOperation.h"
+#include "scenes/SceneController.h"
 #include "ui/WarningController.h"
 
 namespace lifesim {
@@ -114,7 +115,13 @@ void Game::BootServices() {
 bool Game::Boot(const std::string& firstScene, bool startGame) {
     BootServices();
     if (startGame && !StartOrContinue()) return false;
-    return engine_->scenes().Load(firstScene);
+    return engine_->scenes().Load(firstScene.empty() ? FirstScene() : firstScene);
+}
+
+std::string Game::FirstScene() const {
+    if (running_)
+        if (const auto& first = running_->Services().firstScene) return first();
+    return SceneController::NewGameScene;
 }
 
 bool Game::StartOrContinue() {
