@@ -202,7 +202,7 @@ engine::GameObject& PublicTransitController::Create(engine::Engine& engine) {
     canvas.routes = &routes;
     canvas.closeBtn = &close;
     close.onClick.AddForever([&canvas] { canvas.Close(); });
-    if (PublicTransitCanvas::ins == nullptr) PublicTransitCanvas::ins = &canvas;
+    PublicTransitCanvas::ins = &canvas;
     return canvasObj;
 }
 

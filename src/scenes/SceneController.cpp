@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "save/KvsOperation.h"
+#include "scenes/PublicTransit.h"
 #include "scenes/TheScene.h"
 
 namespace lifesim {
@@ -65,6 +66,7 @@ bool SceneController::SaveScenePosition() {
 void SceneController::ResetStatics() {
     ins = nullptr;
     g_sceneFile.reset();
+    PublicTransitCanvas::ins = nullptr;  // the panel went with the game's objects
     TheScene::ResetStatics();
 }
 

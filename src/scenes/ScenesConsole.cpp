@@ -54,12 +54,14 @@ std::string RefusalText(const SceneSoData* target) {
     return LastWarning();
 }
 
-// Runs frames until a game scene is up again after a change; false when it never came.
-bool RunChange(engine::Engine& e) {
+// Runs frames until the change to `scene` starts (a taxi leaves a second after it is paid) and
+// until that scene is up; false when it never came.
+bool RunChange(engine::Engine& e, const std::string& scene) {
+    for (int i = 0; i < kMaxChangeFrames && !MySceneLoader::Busy(); ++i) Frames(e, 1);
     for (int i = 0; i < kMaxChangeFrames; ++i) {
         Frames(e, 1);
         if (!MySceneLoader::Busy() && TheScene::ins && TheScene::ins->Started() &&
-            e.scenes().CurrentName() == MySceneLoader::destination)
+            e.scenes().CurrentName() == scene)
             return true;
     }
     return false;
@@ -125,13 +127,16 @@ ConsoleResult Goto(engine::Engine& e, const std::string& name) {
         goBack();
         return ConsoleResult::Error("\"" + name + "\" offers no way through");
     }
+    // The door goes with its scene.
+    const std::string target = door->Destination();
     Click(e, buttons[index]->GetComponent<engine::Widget>()->Id());
     if (!MySceneLoader::Busy()) {
         const std::string text = RefusalText(door->nextScenedata);
         goBack();
         return ConsoleResult::Answer(Json{{"refused", text}});
     }
-    if (!RunChange(e)) return ConsoleResult::Error("the scene change did not finish");
+    if (!RunChange(e, target))
+        return ConsoleResult::Error("the scene change did not finish");
     return ConsoleResult::Answer(Json{{"scene", e.scenes().CurrentName()},
                                       {"entrance", PostionForEntrance::postionStrGlobal}});
 }
@@ -170,7 +175,7 @@ ConsoleResult Taxi(engine::Engine& e, const std::string& scene) {
         Frames(e, 1);
         return ConsoleResult::Answer(Json{{"refused", text}});
     }
-    if (!RunChange(e)) return ConsoleResult::Error("the ride did not arrive");
+    if (!RunChange(e, scene)) return ConsoleResult::Error("the ride did not arrive");
     return ConsoleResult::Answer(
         Json{{"scene", e.scenes().CurrentName()}, {"fare", shownFare}, {"minutes", minutes}});
 }

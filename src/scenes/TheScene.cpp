@@ -274,9 +274,9 @@ void MySceneLoader::Update(float dt) {
         return;
     }
     if (!op_ || saved_) return;
-    const float target = std::min(1.0f, op_->progress / 0.9f);
+    // At 0.9 the load is built and waits: a full bar, though the float sums land a hair short.
+    const float target = op_->progress >= 0.9f - 1e-4f ? 1.0f : op_->progress / 0.9f;
     shown_ = std::min(target, shown_ + progressAnimationMultiplier * dt);
-    if (shown_ < target && target - shown_ < 1e-6f) shown_ = target;
     if (bar) bar->SetValue(shown_, false);
     if (shown_ < 1.0f) return;
     saved_ = true;

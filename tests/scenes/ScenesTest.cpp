@@ -53,7 +53,7 @@ std::string Entrance(const char* obj, const char* name, float x, float z, float 
 }
 
 std::string Scene(const char* record, const std::vector<std::string>& objects) {
-    std::string s = R"({"objects": [)" + std::string(kGround) +
+    std::string s = R"({"name": ")" + std::string(record) + R"(", "objects": [)" + std::string(kGround) +
                     R"(, {"name": "SceneControl", "components": [{"type": "TheScene", "data": ")" +
                     record + R"("}]})";
     for (const auto& o : objects) s += ", " + o;
@@ -96,6 +96,7 @@ protected:
     static GameServices& GameContextServices() { return GameServices::Current(); }
 
     void WriteScenes() {
+        fs::create_directories(content_.path / "scenes");
         fs::copy_file(fs::path(gametest::kDataDir) / "scenes/Transition.json",
                       content_.path / "scenes/Transition.json");
         fs::create_directories(content_.path / "prefabs");
@@ -148,6 +149,10 @@ protected:
                 engine_->scenes().CurrentName() != "Transition")
                 return true;
         }
+        ADD_FAILURE() << "busy " << MySceneLoader::Busy() << " scene "
+                      << engine_->scenes().CurrentName() << " ins " << (TheScene::ins != nullptr)
+                      << " loader " << (Loader() ? Loader()->Shown() : -1.0f) << " dest "
+                      << MySceneLoader::destination;
         return false;
     }
 
@@ -477,7 +482,9 @@ TEST_F(ScenesTest, ARefusedTaxiRideTakesNeitherFareNorTime) {
         EXPECT_EQ(Money(), c.money);
         EXPECT_EQ(GameTime::AllMinute, c.clock);
         ASSERT_GT(Warnings().size(), warned);
-        if (c.warning) EXPECT_EQ(Warnings().back(), c.warning);
+        if (c.warning) {
+            EXPECT_EQ(Warnings().back(), c.warning);
+        }
         EXPECT_TRUE(row.button->Interactable());
         Frames(70);
         EXPECT_FALSE(MySceneLoader::Busy());
@@ -549,7 +556,7 @@ TEST_F(ScenesTest, ConsoleDoorsGotoAndTaxi) {
 
     SetMoney(10);
     const int clock = GameTime::AllMinute;
-    EXPECT_EQ(Run("taxi City_Yungang"), R"({"refused":"金钱不足！"})");
+    EXPECT_EQ(Run("taxi City_Yungang"), R"({"refused":"需要金钱≥36\n当前值：10"})");
     EXPECT_EQ(Money(), 10);
     EXPECT_EQ(GameTime::AllMinute, clock);
     SetMoney(100);
@@ -604,15 +611,10 @@ TEST_F(SceneDataCheckTest, BadSceneRecordsAreRefusedAtStartUp) {
         j["scenes"].push_back(Record(j, "NetCafe"));
     });
     // A taxi stand the target's scene does not have.
-    {
-        std::ofstream(root_.path / "data/scenes/City_Yungang.json")
-            << R"({"objects": [{"name": "SceneControl", "components": [{"type": "TheScene", "data": "City_Yungang"}]},
-                  {"name": "Stand", "components": [{"type": "PostionForEntrance", "PostionStr": "Bus_Stop"}]}]})";
-        std::ofstream(root_.path / "data/scenes/BadDoors.json")
-            << R"({"objects": [{"name": "SceneControl", "components": [{"type": "TheScene", "data": "Village9"}]},
-                  {"name": "D1", "components": [{"type": "ChangeScene", "nextSceneName": "Moon", "nextScenePosStr": "Entry"}]},
-                  {"name": "D2", "components": [{"type": "ChangeScene", "nextSceneName": "City_Yungang", "nextScenePosStr": "Taxi_Stop"}]}]})";
-    }
+    std::ofstream(root_.path / "data/scenes/City_Yungang.json")
+        << R"({"name": "City_Yungang", "objects": [
+              {"name": "SceneControl", "components": [{"type": "TheScene", "data": "City_Yungang"}]},
+              {"name": "Stand", "components": [{"type": "PostionForEntrance", "PostionStr": "Bus_Stop"}]}]})";
     const auto lines = Check();
     const char* wanted[] = {
         "data/world/scenes.json: Village1.TaxiRoute[0].targetScene: unknown scene \"City_Atlantis\"",
@@ -621,11 +623,7 @@ TEST_F(SceneDataCheckTest, BadSceneRecordsAreRefusedAtStartUp) {
         "data/world/scenes.json: Bank.sceneOpenTime.Mon.sceneOpenHour: expected a list of",
         "data/world/scenes.json: City_Songling.TaxiRoute[0].minute: a ride takes at least 1 minute",
         "data/world/scenes.json: NetCafe.sceneName: scene \"NetCafe\" has a record already",
-        "data/world/scenes.json: Village1.TaxiRoute[0].targetScene: unknown entrance \"Taxi_Stop\" in "
-        "data/scenes/City_Yungang.json",
-        "data/scenes/BadDoors.json: objects[0].components[0].data: unknown scene \"Village9\"",
-        "data/scenes/BadDoors.json: objects[1].components[0].nextSceneName: unknown scene \"Moon\"",
-        "data/scenes/BadDoors.json: objects[2].components[0].nextScenePosStr: unknown entrance "
+        "data/world/scenes.json: City_Songling.TaxiRoute[1].targetScene: unknown entrance "
         "\"Taxi_Stop\" in data/scenes/City_Yungang.json",
     };
     for (const char* w : wanted) {
@@ -633,6 +631,36 @@ TEST_F(SceneDataCheckTest, BadSceneRecordsAreRefusedAtStartUp) {
         for (const auto& l : lines) found = found || l.find(w) != std::string::npos;
         EXPECT_TRUE(found) << "wanted: " << w << "\ngot:\n" << ::testing::PrintToString(lines);
     }
+}
+
+TEST_F(SceneDataCheckTest, DoorsAndScenesNamingUnknownScenesOrEntrancesAreRefused) {
+    std::ofstream(root_.path / "data/scenes/Shop_Market.json")
+        << R"({"name": "Shop_Market", "objects": [
+              {"name": "SceneControl", "components": [{"type": "TheScene", "data": "Shop_Market"}]},
+              {"name": "In", "components": [{"type": "PostionForEntrance", "PostionStr": "Entry"}]}]})";
+    std::ofstream(root_.path / "data/scenes/BadDoors.json")
+        << R"({"name": "BadDoors", "objects": [
+              {"name": "SceneControl", "components": [{"type": "TheScene", "data": "Village9"}]},
+              {"name": "D1", "components": [{"type": "ChangeScene", "nextSceneName": "Moon", "nextScenePosStr": "Entry"}]},
+              {"name": "D2", "components": [{"type": "ChangeScene", "nextSceneName": "Shop_Market", "nextScenePosStr": "Back_Door"}]},
+              {"name": "D3", "components": [{"type": "ChangeScene", "nextSceneName": "Shop_Market", "nextScenePosStr": "Entry"}]},
+              {"name": "E", "components": [{"type": "PostionForEntrance", "PostionStr": "", "doortype": "back"}]}]})";
+    const auto lines = Check();
+    const char* wanted[] = {
+        "data/scenes/BadDoors.json: objects[0].components[0].data: unknown scene \"Village9\"",
+        "data/scenes/BadDoors.json: objects[1].components[0].nextSceneName: unknown scene \"Moon\"",
+        "data/scenes/BadDoors.json: objects[2].components[0].nextScenePosStr: unknown entrance "
+        "\"Back_Door\" in data/scenes/Shop_Market.json",
+        "data/scenes/BadDoors.json: objects[4].components[0].PostionStr: an entrance needs a name",
+        "data/scenes/BadDoors.json: objects[4].components[0].doortype: expected normal or city",
+    };
+    for (const char* w : wanted) {
+        bool found = false;
+        for (const auto& l : lines) found = found || l.find(w) != std::string::npos;
+        EXPECT_TRUE(found) << "wanted: " << w << "\ngot:\n" << ::testing::PrintToString(lines);
+    }
+    // Only those: the good door is not refused.
+    EXPECT_EQ(lines.size(), 5u) << ::testing::PrintToString(lines);
 }
 
 TEST_F(SceneDataCheckTest, LoadingTipsAreNeeded) {
