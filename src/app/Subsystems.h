@@ -36,7 +36,8 @@ inline constexpr std::array<std::string_view, 8> kCreationOrder = {"GameTime",
 // boosting, fundraising, music, achievements, difficulty and the group chat; the weather and the
 // remembered scene; the clock last.
 inline constexpr std::array<std::string_view, 7> kSaveOrder = {
-    "PlayerController", "GamePropsController", "PropertyController", "BuffController",
-    "WeatherController", "SceneController",    "GameTime"};
+    "PlayerController", "GamePropsController", "PropertyController",
+    "BuffController",   "WeatherController",   "SceneController",
+    "GameTime"};
 
 }  // namespace lifesim

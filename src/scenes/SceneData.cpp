@@ -66,8 +66,8 @@ void CollectEntrances(const engine::Json& obj, std::set<std::string>& out) {
 // A record is named by its scene in messages; "scenes[i]" when it has none.
 std::string PathOf(const engine::Json& record, std::size_t i) {
     if (record.is_object())
-        if (auto it = record.find("sceneName"); it != record.end() && it->is_string() &&
-                                                !it->get<std::string>().empty())
+        if (auto it = record.find("sceneName");
+            it != record.end() && it->is_string() && !it->get<std::string>().empty())
             return it->get<std::string>();
     return "scenes[" + std::to_string(i) + "]";
 }
@@ -125,9 +125,11 @@ public:
                 const std::string at = w.path + ".TaxiRoute[" + std::to_string(i) + "]";
                 if (r.price_Day < 0 || r.price_Night < 0)
                     errs_->Add(w.file, at, "a fare cannot be below 0");
-                if (r.minute <= 0) errs_->Add(w.file, at + ".minute", "a ride takes at least 1 minute");
+                if (r.minute <= 0)
+                    errs_->Add(w.file, at + ".minute", "a ride takes at least 1 minute");
                 if (r.targetName == s->sceneName)
-                    errs_->Add(w.file, at + ".targetScene", "a taxi route cannot lead to its own scene");
+                    errs_->Add(w.file, at + ".targetScene",
+                               "a taxi route cannot lead to its own scene");
                 if (!r.targetScene) continue;
                 if (r.targetScene->TaxiStopPlaceStr.empty()) {
                     errs_->Add(w.file, at + ".targetScene",
@@ -230,8 +232,7 @@ private:
         engine::ReadTextList(r, "animations", d.loadingAnims, "animation names");
         if (r.Has("tips") && d.loadingTips.empty()) r.Fail("tips", "needs at least one tip");
         for (std::size_t i = 0; i < d.loadingTips.size(); ++i)
-            if (d.loadingTips[i].empty())
-                r.Fail("tips", "tip " + std::to_string(i) + " is empty");
+            if (d.loadingTips[i].empty()) r.Fail("tips", "tip " + std::to_string(i) + " is empty");
         r.Finish();
     }
 

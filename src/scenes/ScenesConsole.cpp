@@ -98,7 +98,8 @@ ConsoleResult Goto(engine::Engine& e, const std::string& name) {
         // An entrance's name: the door beside it.
         for (auto it = PostionForEntrance::AllPositionInScene.rbegin();
              !door && it != PostionForEntrance::AllPositionInScene.rend(); ++it)
-            if ((*it)->PostionStr == name) door = NearestDoor(e, (*it)->gameObject().WorldPosition());
+            if ((*it)->PostionStr == name)
+                door = NearestDoor(e, (*it)->gameObject().WorldPosition());
     }
     if (!door) return ConsoleResult::Error("no door or entrance \"" + name + "\" in this scene");
     auto* tip = door->gameObject().GetComponent<GOWithTip>();
@@ -135,8 +136,7 @@ ConsoleResult Goto(engine::Engine& e, const std::string& name) {
         goBack();
         return ConsoleResult::Answer(Json{{"refused", text}});
     }
-    if (!RunChange(e, target))
-        return ConsoleResult::Error("the scene change did not finish");
+    if (!RunChange(e, target)) return ConsoleResult::Error("the scene change did not finish");
     return ConsoleResult::Answer(Json{{"scene", e.scenes().CurrentName()},
                                       {"entrance", PostionForEntrance::postionStrGlobal}});
 }

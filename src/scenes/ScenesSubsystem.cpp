@@ -49,9 +49,8 @@ const engine::Subsystem& ScenesSubsystem() {
                 services.saveScenePosition = SceneController::SaveScenePosition;
                 services.firstScene = [] {
                     engine::Engine* e = engine::Engine::Current();
-                    return SceneController::FirstScene([e](const std::string& name) {
-                        return e && e->scenes().HasScene(name);
-                    });
+                    return SceneController::FirstScene(
+                        [e](const std::string& name) { return e && e->scenes().HasScene(name); });
                 };
             },
     };

@@ -37,8 +37,7 @@ constexpr const char* kLoadingScene = "Transition";
 void CollectChanges(engine::GameObject& obj, std::vector<ChangeScene*>& out) {
     if (!obj.ActiveInHierarchy()) return;
     for (auto& c : obj.Components())
-        if (auto* ch = dynamic_cast<ChangeScene*>(c.get()); ch && ch->Enabled())
-            out.push_back(ch);
+        if (auto* ch = dynamic_cast<ChangeScene*>(c.get()); ch && ch->Enabled()) out.push_back(ch);
     for (auto& k : obj.Children()) CollectChanges(*k, out);
 }
 
@@ -135,7 +134,8 @@ void PostionForEntrance::Awake() {
 }
 
 void PostionForEntrance::OnDestroy() {
-    for (auto* list : {&AllPositionInScene, &AllSceneDoorPos, &PassByDoors}) std::erase(*list, this);
+    for (auto* list : {&AllPositionInScene, &AllSceneDoorPos, &PassByDoors})
+        std::erase(*list, this);
 }
 
 void PostionForEntrance::ClearLists() {
@@ -314,7 +314,9 @@ void RegisterSceneComponents(engine::ComponentRegistry& registry) {
         auto& s = obj.AddComponent<TheScene>();
         if (!r.Get("data", s.dataName)) return;
         s.data = FindSceneRecord(s.dataName);
-        if (!s.data) r.Fail("data", "unknown scene \"" + s.dataName + "\" (no record in data/world/scenes.json)");
+        if (!s.data)
+            r.Fail("data",
+                   "unknown scene \"" + s.dataName + "\" (no record in data/world/scenes.json)");
     });
     registry.Register("PostionForEntrance", [](engine::GameObject& obj, engine::JsonReader& r) {
         auto& p = obj.AddComponent<PostionForEntrance>();

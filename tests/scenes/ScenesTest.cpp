@@ -53,7 +53,8 @@ std::string Entrance(const char* obj, const char* name, float x, float z, float 
 }
 
 std::string Scene(const char* record, const std::vector<std::string>& objects) {
-    std::string s = R"({"name": ")" + std::string(record) + R"(", "objects": [)" + std::string(kGround) +
+    std::string s = R"({"name": ")" + std::string(record) + R"(", "objects": [)" +
+                    std::string(kGround) +
                     R"(, {"name": "SceneControl", "components": [{"type": "TheScene", "data": ")" +
                     record + R"("}]})";
     for (const auto& o : objects) s += ", " + o;
@@ -101,20 +102,23 @@ protected:
                       content_.path / "scenes/Transition.json");
         fs::create_directories(content_.path / "prefabs");
         content_.Write("scenes/Village1.json",
-                       Scene("Village1", {Entrance("HomeFront", "Door_HomeSmall", 30, 6, 0, "city"),
-                                          // Two entrances share a name: the later one is the one.
-                                          Entrance("OldMarketFront", "Door_Market", 20, 20, 0, "city"),
-                                          Entrance("MarketFront", "Door_Market", 46, 33, 180, "city"),
-                                          Door("Door_Market", 46, 36, "Shop_Market", "Entry", "进入满仓超市"),
-                                          Entrance("ParkFront", "Gate_Park", 60, 115, 0, "city"),
-                                          Door("Gate_Park", 60, 118, "Park_Lake", "Gate_South", "进入镜湖公园"),
-                                          Entrance("TaxiFront", "Taxi_Stop", 78, 45, 0, "city")}));
-        content_.Write("scenes/Shop_Market.json",
-                       Scene("Shop_Market", {Entrance("EntryPoint", "Entry", 0, 2, 0),
-                                             Door("Exit", 0, 0, "Village1", "Door_Market", "离开")}));
-        content_.Write("scenes/Park_Lake.json",
-                       Scene("Park_Lake", {Entrance("SouthGate", "Gate_South", 50, 4),
-                                           Door("Gate_South", 50, 1, "Village1", "Gate_Park", "离开")}));
+                       Scene("Village1",
+                             {Entrance("HomeFront", "Door_HomeSmall", 30, 6, 0, "city"),
+                              // Two entrances share a name: the later one is the one.
+                              Entrance("OldMarketFront", "Door_Market", 20, 20, 0, "city"),
+                              Entrance("MarketFront", "Door_Market", 46, 33, 180, "city"),
+                              Door("Door_Market", 46, 36, "Shop_Market", "Entry", "进入满仓超市"),
+                              Entrance("ParkFront", "Gate_Park", 60, 115, 0, "city"),
+                              Door("Gate_Park", 60, 118, "Park_Lake", "Gate_South", "进入镜湖公园"),
+                              Entrance("TaxiFront", "Taxi_Stop", 78, 45, 0, "city")}));
+        content_.Write(
+            "scenes/Shop_Market.json",
+            Scene("Shop_Market", {Entrance("EntryPoint", "Entry", 0, 2, 0),
+                                  Door("Exit", 0, 0, "Village1", "Door_Market", "离开")}));
+        content_.Write(
+            "scenes/Park_Lake.json",
+            Scene("Park_Lake", {Entrance("SouthGate", "Gate_South", 50, 4),
+                                Door("Gate_South", 50, 1, "Village1", "Gate_Park", "离开")}));
         content_.Write("scenes/City_Yungang.json",
                        Scene("City_Yungang", {Entrance("TaxiFront", "Taxi_Stop", 70, 12)}));
         content_.Write("scenes/City_Songling.json",
@@ -164,9 +168,7 @@ protected:
 
     glm::vec3 Avatar() const { return PlayerMove::PlayerIns->gameObject().WorldPosition(); }
     int Money() const { return PropertyController::Property->Money->finalValue; }
-    void SetMoney(int value) {
-        PropertyController::SetMoney(value - Money());
-    }
+    void SetMoney(int value) { PropertyController::SetMoney(value - Money()); }
 
     std::string Run(const std::string& line) {
         auto r = game_->Console().Run(line);
@@ -197,30 +199,54 @@ TEST(SceneRecordsTest, EveryPlaceOpensAndClosesByItsHoursAndRain) {
         bool open;
     };
     const Case cases[] = {
-        {"Village1", 2, 3, true},         {"Home_Small", 6, 3, true},
-        {"Shop_Market", 0, 6, false},     {"Shop_Market", 0, 7, true},
-        {"Shop_Market", 3, 22, true},     {"Shop_Market", 3, 23, false},
-        {"Shop_Cloth", 4, 9, false},      {"Shop_Cloth", 5, 9, true},
-        {"Shop_Cloth", 4, 21, false},     {"Shop_Cloth", 6, 21, true},
-        {"Restaurant", 1, 13, true},      {"Restaurant", 1, 15, false},
-        {"Restaurant", 1, 17, true},      {"Restaurant", 2, 12, false},
-        {"Hospital", 2, 3, true},         {"Gym", 0, 5, false},
-        {"Gym", 0, 6, true},              {"Race_Track", 6, 9, true},
-        {"Race_Track", 6, 11, false},     {"Race_Track", 5, 10, false},
-        {"NetCafe", 1, 4, true},          {"Bank", 0, 8, true},
-        {"Bank", 5, 8, false},            {"Bank", 5, 16, true},
-        {"Bank", 4, 20, false},           {"RealEstate", 5, 10, true},
-        {"RealEstate", 6, 10, false},     {"MusicStudio", 1, 11, false},
-        {"MusicStudio", 1, 14, true},     {"MusicStudio", 2, 10, true},
-        {"Takeout_Station", 0, 5, false}, {"Takeout_Station", 0, 23, true},
-        {"Park_Lake", 0, 4, false},       {"Park_Lake", 0, 5, true},
-        {"Park_Lake", 0, 23, false},      {"City_Yungang", 0, 2, true},
-        {"Shop_Brand", 0, 21, true},      {"Shop_Brand", 0, 22, false},
-        {"Shop_Digital", 0, 21, false},   {"Cafe_Cloud", 0, 8, true},
-        {"Cafe_Cloud", 0, 7, false},      {"HotSpring", 0, 13, false},
-        {"HotSpring", 1, 23, true},       {"HotSpring", 1, 11, false},
-        {"TeaHouse", 4, 18, false},       {"TeaHouse", 5, 8, true},
-        {"TeaHouse", 6, 19, true},        {"City_Songling", 3, 0, true},
+        {"Village1", 2, 3, true},
+        {"Home_Small", 6, 3, true},
+        {"Shop_Market", 0, 6, false},
+        {"Shop_Market", 0, 7, true},
+        {"Shop_Market", 3, 22, true},
+        {"Shop_Market", 3, 23, false},
+        {"Shop_Cloth", 4, 9, false},
+        {"Shop_Cloth", 5, 9, true},
+        {"Shop_Cloth", 4, 21, false},
+        {"Shop_Cloth", 6, 21, true},
+        {"Restaurant", 1, 13, true},
+        {"Restaurant", 1, 15, false},
+        {"Restaurant", 1, 17, true},
+        {"Restaurant", 2, 12, false},
+        {"Hospital", 2, 3, true},
+        {"Gym", 0, 5, false},
+        {"Gym", 0, 6, true},
+        {"Race_Track", 6, 9, true},
+        {"Race_Track", 6, 11, false},
+        {"Race_Track", 5, 10, false},
+        {"NetCafe", 1, 4, true},
+        {"Bank", 0, 8, true},
+        {"Bank", 5, 8, false},
+        {"Bank", 5, 16, true},
+        {"Bank", 4, 20, false},
+        {"RealEstate", 5, 10, true},
+        {"RealEstate", 6, 10, false},
+        {"MusicStudio", 1, 11, false},
+        {"MusicStudio", 1, 14, true},
+        {"MusicStudio", 2, 10, true},
+        {"Takeout_Station", 0, 5, false},
+        {"Takeout_Station", 0, 23, true},
+        {"Park_Lake", 0, 4, false},
+        {"Park_Lake", 0, 5, true},
+        {"Park_Lake", 0, 23, false},
+        {"City_Yungang", 0, 2, true},
+        {"Shop_Brand", 0, 21, true},
+        {"Shop_Brand", 0, 22, false},
+        {"Shop_Digital", 0, 21, false},
+        {"Cafe_Cloud", 0, 8, true},
+        {"Cafe_Cloud", 0, 7, false},
+        {"HotSpring", 0, 13, false},
+        {"HotSpring", 1, 23, true},
+        {"HotSpring", 1, 11, false},
+        {"TeaHouse", 4, 18, false},
+        {"TeaHouse", 5, 8, true},
+        {"TeaHouse", 6, 19, true},
+        {"City_Songling", 3, 0, true},
     };
     for (const Case& c : cases) {
         const SceneSoData* s = SceneCatalogueData::ins->Find(c.scene);
@@ -284,7 +310,10 @@ TEST_F(ScenesTest, ADoorRefusedByRainOrHoursChangesNothing) {
     };
     for (const Case& c : cases) {
         SetClock(c.clock);
-        if (c.rain) Rain(); else Sunny();
+        if (c.rain)
+            Rain();
+        else
+            Sunny();
         const int money = Money();
         const glm::vec3 at = Avatar();
         const std::string entrance = PostionForEntrance::postionStrGlobal;
@@ -365,8 +394,9 @@ TEST_F(ScenesTest, TheBarMovesAtMostHalfASecondPerSecondAndTheGameSavesOnceWhenI
     for (float dt : {1.0f / 60.0f, 1.0f / 20.0f}) {
         saves_ = 0;
         savedAtShown_.clear();
-        ASSERT_TRUE(DoorNamed(engine_->scenes().CurrentName() == "Village1" ? "Door_Market" : "Exit")
-                        .LoadTransation());
+        ASSERT_TRUE(
+            DoorNamed(engine_->scenes().CurrentName() == "Village1" ? "Door_Market" : "Exit")
+                .LoadTransation());
         float last = 0;
         double seconds = 0;
         bool sawLoader = false;
@@ -374,7 +404,8 @@ TEST_F(ScenesTest, TheBarMovesAtMostHalfASecondPerSecondAndTheGameSavesOnceWhenI
             engine_->Step(dt);
             if (MySceneLoader* l = Loader()) {
                 sawLoader = true;
-                EXPECT_LE(l->Shown() - last, MySceneLoader::progressAnimationMultiplier * dt + 1e-5f);
+                EXPECT_LE(l->Shown() - last,
+                          MySceneLoader::progressAnimationMultiplier * dt + 1e-5f);
                 EXPECT_FALSE(l->Tip().empty());
                 EXPECT_FALSE(l->Anim().empty());
                 last = l->Shown();
@@ -471,7 +502,10 @@ TEST_F(ScenesTest, ARefusedTaxiRideTakesNeitherFareNorTime) {
     Frames(2);
     PublicTransitRow& row = *PublicTransitCanvas::ins->rows.at(0);
     for (const Case& c : cases) {
-        if (c.rain) Rain(); else Sunny();
+        if (c.rain)
+            Rain();
+        else
+            Sunny();
         SetClock(c.clock);
         SetMoney(c.money);
         const std::size_t warned = Warnings().size();
@@ -617,7 +651,8 @@ TEST_F(SceneDataCheckTest, BadSceneRecordsAreRefusedAtStartUp) {
               {"name": "Stand", "components": [{"type": "PostionForEntrance", "PostionStr": "Bus_Stop"}]}]})";
     const auto lines = Check();
     const char* wanted[] = {
-        "data/world/scenes.json: Village1.TaxiRoute[0].targetScene: unknown scene \"City_Atlantis\"",
+        "data/world/scenes.json: Village1.TaxiRoute[0].targetScene: unknown scene "
+        "\"City_Atlantis\"",
         "data/world/scenes.json: Park_Lake.canGoScenes[0]: unknown scene \"Village2\"",
         "data/world/scenes.json: Gym.type: expected 室内 or 城市",
         "data/world/scenes.json: Bank.sceneOpenTime.Mon.sceneOpenHour: expected a list of",
@@ -638,8 +673,7 @@ TEST_F(SceneDataCheckTest, DoorsAndScenesNamingUnknownScenesOrEntrancesAreRefuse
         << R"({"name": "Shop_Market", "objects": [
               {"name": "SceneControl", "components": [{"type": "TheScene", "data": "Shop_Market"}]},
               {"name": "In", "components": [{"type": "PostionForEntrance", "PostionStr": "Entry"}]}]})";
-    std::ofstream(root_.path / "data/scenes/BadDoors.json")
-        << R"({"name": "BadDoors", "objects": [
+    std::ofstream(root_.path / "data/scenes/BadDoors.json") << R"({"name": "BadDoors", "objects": [
               {"name": "SceneControl", "components": [{"type": "TheScene", "data": "Village9"}]},
               {"name": "D1", "components": [{"type": "ChangeScene", "nextSceneName": "Moon", "nextScenePosStr": "Entry"}]},
               {"name": "D2", "components": [{"type": "ChangeScene", "nextSceneName": "Shop_Market", "nextScenePosStr": "Back_Door"}]},
