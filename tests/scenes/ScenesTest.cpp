@@ -708,3 +708,19 @@ TEST_F(SceneDataCheckTest, LoadingTipsAreNeeded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script with no --scene opens where a new game opens, not the engine's showcase.
+class FirstSceneScriptTest : public gametest::ScriptFixture {
+protected:
+    FirstSceneScriptTest() : ScriptFixture("", 7) {}
+};
+
+TEST_F(FirstSceneScriptTest, AScriptStartsInANewGamesFirstScene) {
+    const auto answers = Run("scene\n");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]["scene"], "Home_Small");
+}
+
+}  // namespace
