@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "behaviours/BehaviourConsole.h"
 #include "core/GameServices.h"
 #include "core/GameTime.h"
 #include "core/PropertyController.h"
@@ -101,16 +102,20 @@ protected:
         fs::copy_file(fs::path(gametest::kDataDir) / "scenes/Transition.json",
                       content_.path / "scenes/Transition.json");
         fs::create_directories(content_.path / "prefabs");
-        content_.Write("scenes/Village1.json",
-                       Scene("Village1",
-                             {Entrance("HomeFront", "Door_HomeSmall", 30, 6, 0, "city"),
-                              // Two entrances share a name: the later one is the one.
-                              Entrance("OldMarketFront", "Door_Market", 20, 20, 0, "city"),
-                              Entrance("MarketFront", "Door_Market", 46, 33, 180, "city"),
-                              Door("Door_Market", 46, 36, "Shop_Market", "Entry", "进入满仓超市"),
-                              Entrance("ParkFront", "Gate_Park", 60, 115, 0, "city"),
-                              Door("Gate_Park", 60, 118, "Park_Lake", "Gate_South", "进入镜湖公园"),
-                              Entrance("TaxiFront", "Taxi_Stop", 78, 45, 0, "city")}));
+        content_.Write(
+            "scenes/Village1.json",
+            Scene(
+                "Village1",
+                {Entrance("HomeFront", "Door_HomeSmall", 30, 6, 0, "city"),
+                 // Two entrances share a name: the later one is the one.
+                 Entrance("OldMarketFront", "Door_Market", 20, 20, 0, "city"),
+                 Entrance("MarketFront", "Door_Market", 46, 33, 180, "city"),
+                 Door("Door_Market", 46, 36, "Shop_Market", "Entry", "进入满仓超市"),
+                 Entrance("ParkFront", "Gate_Park", 60, 115, 0, "city"),
+                 Door("Gate_Park", 60, 118, "Park_Lake", "Gate_South", "进入镜湖公园"),
+                 Entrance("TaxiFront", "Taxi_Stop", 78, 45, 0, "city"),
+                 R"({"name": "TaxiStand", "pos": [78, 0, 43], "colliders": [{"kind": "box", "size": [2, 2, 2], "center": [0, 1, 0], "trigger": true}],
+                       "components": [{"type": "TaxiStop", "tipText": "打车"}, {"type": "GOWithTip"}]})"}));
         content_.Write(
             "scenes/Shop_Market.json",
             Scene("Shop_Market", {Entrance("EntryPoint", "Entry", 0, 2, 0),
@@ -456,8 +461,14 @@ TEST_F(ScenesTest, TaxiFaresAreTheDayFareFromSixToBeforeTwentyTwo) {
 TEST_F(ScenesTest, ATaxiRidePaysMovesTheClockAndArrivesAtTheStand) {
     SetClock(kMonday + 10 * 60);
     SetMoney(500);
-    PublicTransitController::Open();
+    // The stand's tip opens the panel.
+    ASSERT_EQ(PutAvatarNear(*engine_, "TaxiStand"), "");
+    std::string problem;
+    const std::string tip = TipButtonId(*engine_, "TaxiStand", 0, problem);
+    ASSERT_EQ(problem, "");
+    Click(tip);
     Frames(2);
+    ASSERT_TRUE(PublicTransitCanvas::ins->IsOpen());
     auto& rows = PublicTransitCanvas::ins->rows;
     ASSERT_EQ(rows.size(), 2u);
     Click(rows[1]->button->Id());
