@@ -170,14 +170,28 @@ engine::Co PublicTransitCanvas::BuildRows(SceneSoData::PublicTransicType ptType)
 
 void PublicTransitCanvas::Depart(PublicTransitRow& row) {
     SetInteractable(false);
+    // The ride is paid: no door may start another change while the taxi leaves.
+    MySceneLoader::SetPending(true);
+    departing_ = &row;
     Departed.Raise(row);
     StartCoroutine(LeaveAfter(&row));
 }
 
 engine::Co PublicTransitCanvas::LeaveAfter(PublicTransitRow* row) {
     co_await engine::Seconds{1.0f};
+    Leave(*row);
+}
+
+void PublicTransitCanvas::Leave(PublicTransitRow& row) {
+    departing_ = nullptr;
+    MySceneLoader::SetPending(false);
     // A change refused now (the place closed while the taxi drove) costs the fare and the time.
-    if (!row->change->LoadTransation()) SetInteractable(true);
+    if (!row.change->LoadTransation()) SetInteractable(true);
+}
+
+void PublicTransitCanvas::OnDisable() {
+    // Closed while a paid taxi waits (Esc): it leaves now rather than never.
+    if (departing_) Leave(*departing_);
 }
 
 // ---- PublicTransitController ----

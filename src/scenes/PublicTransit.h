@@ -98,16 +98,21 @@ public:
     void SetInteractable(bool on);
     // Called by a row whose ride left: no more taps, and the scene change a second later.
     void Depart(PublicTransitRow& row);
+    // The game ends: a taxi still waiting goes nowhere.
+    void CancelDeparture() { departing_ = nullptr; }
 
     void Awake() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
+    void Leave(PublicTransitRow& row);
     engine::Co BuildRows(SceneSoData::PublicTransicType ptType);
     engine::Co LeaveAfter(PublicTransitRow* row);
     PublicTransitRow& RowAt(std::size_t i);
 
     engine::Subscription sceneLeave_;
+    PublicTransitRow* departing_ = nullptr;  // paid, leaving a second later
     bool interactable_ = true;
 };
 

@@ -53,6 +53,11 @@ const engine::Subsystem& ScenesSubsystem() {
                         [e](const std::string& name) { return e && e->scenes().HasScene(name); });
                 };
             },
+        // A taxi still waiting when the game ends goes nowhere.
+        .endGame =
+            [] {
+                if (PublicTransitCanvas::ins) PublicTransitCanvas::ins->CancelDeparture();
+            },
     };
     return kScenes;
 }

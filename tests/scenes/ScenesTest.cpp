@@ -478,7 +478,9 @@ TEST_F(ScenesTest, ATaxiRidePaysMovesTheClockAndArrivesAtTheStand) {
     EXPECT_EQ(GameTime::AllMinute, kMonday + 10 * 60 + 45);
     // No more taps while the taxi leaves; the change follows a second later.
     EXPECT_FALSE(rows[0]->button->Interactable());
-    EXPECT_FALSE(MySceneLoader::Busy());
+    // Paid and leaving: a door cannot start another change meanwhile.
+    EXPECT_FALSE(DoorNamed("Door_Market").LoadTransation());
+    EXPECT_EQ(engine_->scenes().CurrentName(), "Village1");
     Frames(61);
     EXPECT_TRUE(MySceneLoader::Busy());
     ASSERT_TRUE(FinishChange());
@@ -492,6 +494,14 @@ TEST_F(ScenesTest, ATaxiRidePaysMovesTheClockAndArrivesAtTheStand) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]->target->sceneName, "Village1");
     EXPECT_EQ(rows[1]->target->sceneName, "City_Yungang");
+    // Closing the panel while a paid taxi waits sends it off at once.
+    SetMoney(500);
+    ASSERT_TRUE(rows[0]->Go());
+    PublicTransitCanvas::ins->Close();
+    EXPECT_TRUE(MySceneLoader::Busy());
+    ASSERT_TRUE(FinishChange());
+    EXPECT_EQ(engine_->scenes().CurrentName(), "Village1");
+    EXPECT_EQ(Money(), 500 - 68);
 }
 
 TEST_F(ScenesTest, ARefusedTaxiRideTakesNeitherFareNorTime) {
