@@ -71,15 +71,18 @@ Setting& Setting::Create(engine::Engine& engine) {
     auto& s = canvasObj.AddComponent<Setting>();
 
     // Until the main interface has its own settings button, the panel brings one.
-    auto& open = canvasObj.CreateChild("OpenBtn").AddComponent<engine::Button>();
+    auto& bar = canvasObj.CreateChild("OpenBar");
+    auto& barPanel = bar.AddComponent<engine::Panel>();
+    barPanel.SetAnchor("top-right");
+    barPanel.SetLayout("row");
+    barPanel.SetStyleClass("hud");
+    auto& open = bar.CreateChild("OpenBtn").AddComponent<engine::Button>();
     open.SetText("设置");
     open.SetIcon("settings");
-    open.SetAnchor("top-right");
-    open.SetStyleClass("hud setting-open");
     s.openBtn_ = &open;
     Setting* self = &s;
     open.onClick.AddForever([self] { self->Open(false); });
-    open.gameObject().SetActive(false);
+    bar.SetActive(false);
 
     auto& panel = canvasObj.CreateChild("Setting");
     panel.AddComponent<engine::Panel>();
@@ -297,7 +300,7 @@ engine::Co Setting::LeaveGame() {
 }
 
 void Setting::ShowOpenButton(bool on) {
-    if (openBtn_) openBtn_->gameObject().SetActive(on);
+    if (openBtn_) openBtn_->gameObject().Parent()->SetActive(on);
 }
 
 void StartPage::Awake() {

@@ -29,7 +29,7 @@ struct GameFlow {
 // Stable widget ids of the panel, for the client, the console and the tests.
 struct SettingIds {
     static constexpr std::string_view Canvas = "SettingCanvas";
-    static constexpr std::string_view OpenBtn = "SettingCanvas/OpenBtn";
+    static constexpr std::string_view OpenBtn = "SettingCanvas/OpenBar/OpenBtn";
     static constexpr std::string_view Panel = "SettingCanvas/Setting";
     static constexpr std::string_view Close = "SettingCanvas/Setting/Header/Close";
     static constexpr std::string_view Save = "SettingCanvas/Setting/Buttons/Save";
