@@ -217,5 +217,20 @@ TEST_F(SettingPanelTest, BackToStartSavesThenTearsTheGameDownAndOpensTheStartPag
     EXPECT_EQ(lifesim::PropertyController::Property->Money->finalValue, money);
 }
 
+// The console's way: the same save and teardown, and the music it leaves playing.
+TEST_F(SettingPanelTest, TheConsoleGoesToTheStartPageAndTellsTheMusic) {
+    auto r = game_->Console().Run("tostart");
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ((*r.answer)["scene"], "Start");
+    EXPECT_FALSE(game_->GameRunning());
+    EXPECT_TRUE(std::filesystem::exists(SlotFile("Time.kvs")));
+    Frames(90);
+    auto m = game_->Console().Run("music");
+    ASSERT_TRUE(m.error.empty()) << m.error;
+    EXPECT_EQ((*m.answer)["clip"], "start");
+    EXPECT_EQ((*m.answer)["target"], "start");
+    EXPECT_EQ(game_->Console().Run("music now").error, "usage: music");
+}
+
 }  // namespace
 }  // namespace gametest
