@@ -14,6 +14,7 @@
 #include "engine/Ui.h"
 #include "save/KvsOperation.h"
 #include "scenes/SceneController.h"
+#include "settings/SettingPanel.h"
 #include "ui/WarningController.h"
 
 namespace lifesim {
@@ -77,6 +78,17 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
             engine_->Step(kScriptFrame);
             return ConsoleResult::Answer({{"scene", args[0]}});
         });
+    // The settings' way back to the start page and the start page's way into a game.
+    GameFlow::saveGame = [this] { return SaveGame(); };
+    GameFlow::endGame = [this] { EndGame(); };
+    GameFlow::gameRunning = [this] { return GameRunning(); };
+    GameFlow::continueGame = [this] {
+        return StartOrContinue() && engine_->scenes().Load(FirstScene());
+    };
+    GameFlow::newGame = [this] {
+        return StartGame(KvsOperation::NewSaveKey(), true) && engine_->scenes().Load(FirstScene());
+    };
+
     console_.Register("messages", "messages", [](const std::vector<std::string>& args) {
         if (!args.empty()) return ConsoleResult::Error("messages takes no arguments");
         engine::Json list = engine::Json::array();
@@ -87,6 +99,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
 }
 
 Game::~Game() {
+    GameFlow::Clear();
     EndGame();
     engine_->DestroyAll();
 }

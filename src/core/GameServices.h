@@ -3,6 +3,7 @@
 // game owns one set and installs it; with no game running every service is empty.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,8 +55,13 @@ struct GameServices {
     std::function<bool()> saveScenePosition;
     // Scenes: the scene this game opens in (its remembered one, or a new game's first).
     std::function<std::string()> firstScene;
-    // Music: a started scene's tune.
-    std::function<void(const std::string& tune)> sceneMusic;
+    // Settings: opens the settings panel (the main interface's settings button).
+    std::function<void()> openSettings;
+    // Settings: the camera distance (0 near to 1 far) and the drag sensitivity factor.
+    std::function<float()> cameraDistance;
+    std::function<float()> cameraSensitivity;
+    // Scenes: the current scene's entrances as {x, y, z, yaw in degrees}, in register order.
+    std::function<std::vector<std::array<float, 4>>()> sceneEntrances;
 
     // The running game's services; an empty set (that stays empty) when no game runs.
     static GameServices& Current();

@@ -47,6 +47,15 @@ const engine::Subsystem& ScenesSubsystem() {
             [] {
                 auto& services = GameServices::Current();
                 services.saveScenePosition = SceneController::SaveScenePosition;
+                // Where a stuck avatar may be freed to: the scene's entrances, in order.
+                services.sceneEntrances = [] {
+                    std::vector<std::array<float, 4>> out;
+                    for (const PostionForEntrance* p : PostionForEntrance::AllPositionInScene) {
+                        const glm::vec3 at = p->gameObject().WorldPosition();
+                        out.push_back({at.x, at.y, at.z, p->gameObject().LocalRotation().y});
+                    }
+                    return out;
+                };
                 services.firstScene = [] {
                     engine::Engine* e = engine::Engine::Current();
                     return SceneController::FirstScene(

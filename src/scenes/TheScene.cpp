@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "settings/AudioController.h"
 #include "ui/WarningController.h"
 #include "world/PlayerAvatar.h"
 
@@ -92,8 +93,7 @@ void TheScene::Start() {
     SceneArrival::moveOnArrival = true;
     SceneArrival::OpenInterface(data);
     SceneAwakeEvent.Raise();
-    if (data && !data->BGMusic.empty())
-        if (const auto& music = GameServices::Current().sceneMusic) music(data->BGMusic);
+    if (data && BGMusic::ins) BGMusic::ins->ForScene(data->BGMusic, data->type == SceneType::城市);
 }
 
 void TheScene::OnDestroy() {
