@@ -47,6 +47,24 @@ const ComponentFactory* ComponentRegistry::Find(const std::string& type) const {
     return it == factories_.end() ? nullptr : &it->second;
 }
 
+void ComponentRegistry::RegisterBlock(const std::string& key, BlockCheck check) {
+    blocks_[key] = std::move(check);
+}
+
+const Json* Scenes::CurrentBlock(const std::string& key) const {
+    auto it = currentBlocks_.find(key);
+    return it == currentBlocks_.end() ? nullptr : &it->second;
+}
+
+void Scenes::ReadBlocks(JsonReader& r) {
+    for (const auto& [key, check] : registry_.Blocks()) {
+        const Json* block = r.Raw(key);
+        if (!block) continue;
+        JsonReader b(*block, r.File(), key, r.Errors());
+        check(b);
+    }
+}
+
 std::vector<std::string> ComponentRegistry::Types() const {
     std::vector<std::string> out;
     for (auto& [k, v] : factories_) out.push_back(k);
@@ -371,6 +389,7 @@ void Scenes::CheckAll(DataErrors& errors) {
             r.Fail("name", "must match the file name \"" + name + "\"");
         r.Raw("look");
         ReadLook(*doc, file, errors, false);
+        ReadBlocks(r);
         GameObject& holder = staging.CreateChild(name);
         for (const char* key : {"objects", "ui"}) {
             const Json* list = r.Raw(key);
@@ -411,6 +430,7 @@ std::shared_ptr<AsyncSceneLoad> Scenes::LoadAsync(const std::string& name) {
         std::string shownName;
         r.Opt("name", shownName);
         if (r.Raw("look")) ReadLook(*doc, file, errors, false);
+        ReadBlocks(r);
         for (const char* key : {"objects", "ui"}) {
             const Json* list = r.Raw(key);
             if (list && !list->is_array()) r.Fail(key, "expected a list");
@@ -468,6 +488,9 @@ void Scenes::Advance() {
     pending_.erase(pending_.begin());
     DataErrors checkedAlready;  // the look was checked when the load began
     ReadLook(doc, file, checkedAlready, true);
+    nextBlocks_.clear();
+    for (const auto& [key, check] : registry_.Blocks())
+        if (auto it = doc.find(key); it != doc.end()) nextBlocks_[key] = *it;
     Activate(*staging, name);
     op->progress = 1.0f;
     op->isDone = true;
@@ -485,6 +508,8 @@ void Scenes::Activate(GameObject& staging, const std::string& name) {
     for (auto& [obj, act] : tops) obj->SetActive(false);
     for (auto& [obj, act] : tops) obj->SetParent(root);
     current_ = name;
+    currentBlocks_ = std::move(nextBlocks_);
+    nextBlocks_.clear();
     for (auto& [obj, act] : tops) obj->SetActive(act);
     staging.Destroy();
     engine_.FlushDestroyed();

@@ -55,6 +55,7 @@ private:
     std::string sceneJson_ = "{}";
     std::string cameraJson_ = "{}";
     std::string settingsJson_ = "{}";
+    std::map<std::string, std::string> channels_;  // name -> its value as JSON
     std::uint32_t avatar_ = 0;
     std::uint64_t seq_ = 0;
     std::deque<std::pair<std::uint64_t, std::string>> recent_;
