@@ -31,7 +31,7 @@ void ForEachNamed(engine::GameObject& obj, const std::string& name,
 constexpr const char* kStreetLamp = "StreetLamp";
 
 engine::Json Round(float v) {
-    return std::round(v * 1000.0f) / 1000.0f;
+    return std::round(static_cast<double>(v) * 1000.0) / 1000.0;
 }
 }  // namespace
 
@@ -48,8 +48,8 @@ engine::Json MyLightMapSettingScenario::LookJson() const {
         {"scenario", Sname},
         {"ambient", ambientColor},
         {"sun",
-         {{"rot", {Round(MainLightRotation.x), Round(MainLightRotation.y),
-                   Round(MainLightRotation.z)}},
+         {{"rot",
+           {Round(MainLightRotation.x), Round(MainLightRotation.y), Round(MainLightRotation.z)}},
           {"intensity", Round(MainLightIntensity)},
           {"color", MainLightColor}}},
         {"sky",
@@ -58,7 +58,10 @@ engine::Json MyLightMapSettingScenario::LookJson() const {
           {"fog", SkyBoxFogEnable},
           {"fogIntensity", Round(SkyBoxFogIntensity)}}},
         {"fog",
-         {{"on", FogEnable}, {"color", FogColor}, {"start", Round(FogStart)}, {"end", Round(FogEnd)}}},
+         {{"on", FogEnable},
+          {"color", FogColor},
+          {"start", Round(FogStart)},
+          {"end", Round(FogEnd)}}},
     };
 }
 

@@ -69,8 +69,8 @@ void RegisterNightMaterial(engine::ComponentRegistry& registry) {
         r.Opt("nightTime", m.nightTime);
         r.Opt("dawnTime", m.dawnTime);
         engine::ReadColor(r, "EmissionColor", m.EmissionColor);
-        for (const auto& [key, hour] : {std::pair{"nightTime", m.nightTime},
-                                        std::pair{"dawnTime", m.dawnTime}})
+        for (const auto& [key, hour] :
+             {std::pair{"nightTime", m.nightTime}, std::pair{"dawnTime", m.dawnTime}})
             if (hour < 0 || hour > 24)
                 r.Fail(key, "hour " + std::to_string(hour) + " is outside 0–24");
     });

@@ -22,7 +22,7 @@ constexpr const char* kMapChannel = "minimap";
 constexpr const char* kAvatarChannel = "minimapAvatar";
 
 Json R(float v) {
-    return std::round(v * 100.0f) / 100.0f;
+    return std::round(static_cast<double>(v) * 100.0) / 100.0;
 }
 
 bool IsDoorName(const std::string& n) {
@@ -51,8 +51,10 @@ void CheckNamedRects(engine::JsonReader& r, const char* key) {
         if (!e.IsObject()) continue;
         std::string name;
         e.Get("name", name);
-        if (const Json* rect = e.Raw("rect")) CheckRect(e, "rect", *rect);
-        else e.Fail("rect", "is missing");
+        if (const Json* rect = e.Raw("rect"))
+            CheckRect(e, "rect", *rect);
+        else
+            e.Fail("rect", "is missing");
         e.Finish();
     }
 }
