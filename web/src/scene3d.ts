@@ -567,7 +567,7 @@ export class Scene3D {
       .sort((a, b) => a.distanceToSquared(focus) - b.distanceToSquared(focus));
     this.lampLights.forEach((light, i) => {
       const p = near[i];
-      light.intensity = p ? 9 : 0;
+      light.intensity = p ? 40 : 0;
       if (p) light.position.set(p.x, p.y - 0.3, p.z);
     });
     this.needsDraw = true;
