@@ -3,6 +3,7 @@
 // game owns one set and installs it; with no game running every service is empty.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,6 +49,13 @@ struct GameServices {
     std::function<bool(const std::string& item)> useFromBag;
     // The avatar: plays one of its animations by name.
     std::function<void(const std::string& anim)> playAnim;
+    // Settings: opens the settings panel (the main interface's settings button).
+    std::function<void()> openSettings;
+    // Settings: the camera distance (0 near to 1 far) and the drag sensitivity factor.
+    std::function<float()> cameraDistance;
+    std::function<float()> cameraSensitivity;
+    // Scenes: the current scene's entrances as {x, y, z, yaw in degrees}, in register order.
+    std::function<std::vector<std::array<float, 4>>()> sceneEntrances;
 
     // The running game's services; an empty set (that stays empty) when no game runs.
     static GameServices& Current();

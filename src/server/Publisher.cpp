@@ -86,8 +86,17 @@ void Publisher::Serialize(engine::GameObject& obj, NodeEntry& e) const {
 }
 
 std::string Publisher::SettingsJson(engine::Engine& engine) const {
-    return Json{{"music", engine.Volume("music")}, {"sound", engine.Volume("sound")}}.dump();
+    return Json{{"music", engine.Volume("music")},
+                {"sound", engine.Volume("sound")},
+                {"quality", engine.Quality()}}
+        .dump();
 }
+
+namespace {
+std::string MusicJson(const engine::MusicState& m) {
+    return Json{{"id", m.id}, {"vol", m.volume}, {"ramp", m.ramp}}.dump();
+}
+}  // namespace
 
 std::string Publisher::Publish(engine::Engine& engine, double now, bool force) {
     if (!force && now - lastPublish_ < kMinInterval) return {};
@@ -180,8 +189,12 @@ std::string Publisher::Publish(engine::Engine& engine, double now, bool force) {
                       : it->second.dump(-1, ' ', false, Json::error_handler_t::replace));
     }
 
+    std::string musicJson;
+    if (ch.music) musicJson = MusicJson(engine.Music());
+    const std::string& bank = engine.AudioBank();
+
     bool any = !updates.empty() || !goneIds.empty() || !uiGone.empty() || !ch.sounds.empty() ||
-               ch.camera || ch.look || ch.avatar || ch.volumes || !channels.empty();
+               ch.camera || ch.look || ch.avatar || ch.volumes || ch.music || !channels.empty();
 
     std::lock_guard lock(mutex_);
     for (std::uint32_t id : removeIds) mirror_.erase(id);
@@ -194,6 +207,8 @@ std::string Publisher::Publish(engine::Engine& engine, double now, bool force) {
         else
             channels_[name] = value;
     }
+    if (!musicJson.empty()) musicJson_ = musicJson;
+    if (bank.size() != audioBankJson_.size() || bank != audioBankJson_) audioBankJson_ = bank;
     avatar_ = engine.AvatarId();
     if (!any) return {};
 
@@ -217,6 +232,7 @@ std::string Publisher::Publish(engine::Engine& engine, double now, bool force) {
         }
         msg += '}';
     }
+    if (!musicJson.empty()) msg += ",\"music\":" + musicJson;
     if (!ch.sounds.empty()) {
         Json a = Json::array();
         for (auto& s : ch.sounds) a.push_back({{"id", s.id}, {"ch", s.channel}, {"vol", s.volume}});
@@ -255,7 +271,11 @@ std::string Publisher::Snapshot(std::uint64_t* seq) const {
         firstChannel = false;
         msg += Json(name).dump() + ":" + value;
     }
-    msg += "}}";
+    msg += '}';
+
+    msg += ",\"music\":" + musicJson_;
+    if (!audioBankJson_.empty()) msg += ",\"audioBank\":" + audioBankJson_;
+    msg += '}';
     if (seq) *seq = seq_;
     return msg;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/GameServices.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 
@@ -40,8 +41,10 @@ void FollowCamera::LateUpdate(float dt) {
         pitch = defaultPitch_;
     }
     glm::vec2 look = e.InputNow().look;
-    yaw += look.x * sensitivity;
-    pitch = std::clamp(pitch + look.y * sensitivity, 5.0f, 70.0f);
+    const auto& factor = GameServices::Current().cameraSensitivity;
+    const float turn = sensitivity * (factor ? factor() : 1.0f);
+    yaw += look.x * turn;
+    pitch = std::clamp(pitch + look.y * turn, 5.0f, 70.0f);
     yaw = std::fmod(yaw, 360.0f);
 
     glm::vec3 target = gameObject().WorldPosition() + glm::vec3(0.0f, height, 0.0f);

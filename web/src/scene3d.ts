@@ -202,6 +202,7 @@ export class Scene3D {
   private readonly lightNow = lightState();
   private lightT = 1;
   private quality = 1;
+  private qualityFromSettings = false;
   private readonly lampLights: THREE.PointLight[] = [];
   private lampsStale = true;
   private rain: THREE.LineSegments<THREE.BufferGeometry, THREE.ShaderMaterial> | null = null;
@@ -380,7 +381,7 @@ export class Scene3D {
   setLight(info: LightInfo | null): void {
     const sameScene = !!info && !!this.lightInfo && info.scene === this.lightInfo.scene;
     this.lightInfo = info;
-    this.setQuality(num(info?.quality, this.quality));
+    if (!this.qualityFromSettings) this.setQuality(num(info?.quality, this.quality));
     // The first scenario of a scene is its look from the start; later ones blend in.
     this.retarget(!sameScene);
     this.setRain(!!info?.rain);
@@ -483,6 +484,12 @@ export class Scene3D {
     const d = this.lightNow.sunDir;
     this.sun.target.position.copy(this.sunFocus);
     this.sun.position.copy(this.sunFocus).addScaledVector(d, -50);
+  }
+
+  /** The settings' quality level: it wins over the one the lighting carries. */
+  setSettingsQuality(level: number): void {
+    this.qualityFromSettings = true;
+    this.setQuality(level);
   }
 
   /** 0 low, 1 mid, 2 high: the pixel ratio, shadows, rain density and lamp lights. */
