@@ -181,6 +181,7 @@ TEST_F(PublisherFixture, ChannelsTravelWholeOnlyWhenTheyChange) {
     snap = Json::parse(pub.Snapshot());
     EXPECT_FALSE(snap["channels"].contains("minimap"));
     EXPECT_TRUE(snap["channels"].contains("light"));
+}
 
 // The music and the quality are state a reconnecting page must get again; the bank rides on
 // every snapshot, never on a diff.
