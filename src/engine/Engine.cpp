@@ -310,6 +310,20 @@ void Engine::SetLook(const SceneLook& l) {
     lookDirty_ = true;
 }
 
+void Engine::SetChannel(const std::string& name, Json value) {
+    auto it = channels_.find(name);
+    if (it != channels_.end() && it->second == value) return;
+    channels_[name] = std::move(value);
+    if (std::find(channelsDirty_.begin(), channelsDirty_.end(), name) == channelsDirty_.end())
+        channelsDirty_.push_back(name);
+}
+
+void Engine::ClearChannel(const std::string& name) {
+    if (!channels_.erase(name)) return;
+    if (std::find(channelsDirty_.begin(), channelsDirty_.end(), name) == channelsDirty_.end())
+        channelsDirty_.push_back(name);
+}
+
 void Engine::SetAvatar(GameObject* avatar) {
     std::uint32_t id = avatar ? avatar->Id() : 0;
     if (id == avatarId_) return;
@@ -351,6 +365,7 @@ Engine::Changes Engine::TakeChanges() {
     c.dirty.swap(dirty_);
     c.gone.swap(gone_);
     c.sounds.swap(sounds_);
+    c.channels.swap(channelsDirty_);
     c.camera = std::exchange(cameraDirty_, false);
     c.look = std::exchange(lookDirty_, false);
     c.avatar = std::exchange(avatarDirty_, false);

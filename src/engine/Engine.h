@@ -12,6 +12,7 @@
 
 #include "engine/Event.h"
 #include "engine/Input.h"
+#include "engine/Json.h"
 #include "engine/Object.h"
 #include "engine/Random.h"
 
@@ -116,6 +117,12 @@ public:
     std::uint32_t AvatarId() const { return avatarId_; }
     void SetAvatar(GameObject* avatar);
 
+    // A named block of state the client reads as a whole (a scene's lighting, the minimap);
+    // published only when its value changes.
+    void SetChannel(const std::string& name, Json value);
+    const std::map<std::string, Json>& Channels() const { return channels_; }
+    void ClearChannel(const std::string& name);
+
     void PlaySound(std::string id, float volume = 1.0f, std::string channel = "sound");
     // Two-channel mixer: the player's volumes for "music" and "sound".
     float Volume(const std::string& channel) const;
@@ -135,6 +142,7 @@ public:
         std::vector<std::uint32_t> dirty;
         std::vector<std::uint32_t> gone;
         std::vector<SoundCue> sounds;
+        std::vector<std::string> channels;  // names whose value changed (or went)
         bool camera = false;
         bool look = false;
         bool avatar = false;
@@ -196,6 +204,8 @@ private:
     bool cameraDirty_ = true;
     SceneLook look_;
     bool lookDirty_ = true;
+    std::map<std::string, Json> channels_;
+    std::vector<std::string> channelsDirty_;
     std::uint32_t avatarId_ = 0;
     bool avatarDirty_ = true;
     std::map<std::string, float> volumes_{{"music", 0.8f}, {"sound", 1.0f}};

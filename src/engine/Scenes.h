@@ -26,8 +26,15 @@ public:
     const ComponentFactory* Find(const std::string& type) const;
     std::vector<std::string> Types() const;
 
+    // A top-level block of scene files other than the objects (a city's map), checked by its
+    // reader whenever a scene file is read; a scene file may carry only registered blocks.
+    using BlockCheck = std::function<void(JsonReader& r)>;
+    void RegisterBlock(const std::string& key, BlockCheck check);
+    const std::map<std::string, BlockCheck>& Blocks() const { return blocks_; }
+
 private:
     std::map<std::string, ComponentFactory> factories_;
+    std::map<std::string, BlockCheck> blocks_;
 };
 
 // A background load: objects are built over several frames into an inactive staging object;
@@ -65,6 +72,8 @@ public:
     void Advance();
 
     const std::string& CurrentName() const { return current_; }
+    // A registered top-level block of the loaded scene's file, or nullptr when it has none.
+    const Json* CurrentBlock(const std::string& key) const;
     // Raised after a new scene is active, and before the old one goes.
     Event<const std::string&>& SceneLoaded() { return sceneLoaded_; }
     Event<const std::string&>& SceneUnloading() { return sceneUnloading_; }
@@ -85,6 +94,7 @@ private:
     bool LoadPrefabs(DataErrors& errors);
     std::optional<Json> ReadScene(const std::string& name, DataErrors& errors) const;
     void ReadLook(const Json& doc, const std::string& file, DataErrors& errors, bool apply);
+    void ReadBlocks(JsonReader& r);
     void BuildShapes(JsonReader& r, GameObject& obj);
     void BuildCollider(const Json& j, GameObject& obj, const std::string& file,
                        const std::string& path, DataErrors& errors);
@@ -96,6 +106,7 @@ private:
     std::map<std::string, Json> prefabs_;
     bool prefabsLoaded_ = false;
     std::string current_;
+    std::map<std::string, Json> currentBlocks_, nextBlocks_;
     std::vector<Pending> pending_;
     Event<const std::string&> sceneLoaded_;
     Event<const std::string&> sceneUnloading_;

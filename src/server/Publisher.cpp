@@ -179,18 +179,34 @@ std::string Publisher::Publish(engine::Engine& engine, double now, bool force) {
         cameraJson = Json{{"pos", Vec(c.pos)}, {"look", Vec(c.look)}, {"fov", c.fov}}.dump();
     }
     if (ch.volumes) settingsJson = SettingsJson(engine);
+    // Changed channels with their new value; one that went is sent as null.
+    std::vector<std::pair<std::string, std::string>> channels;
+    for (const std::string& name : ch.channels) {
+        auto it = engine.Channels().find(name);
+        channels.emplace_back(
+            name, it == engine.Channels().end()
+                      ? std::string("null")
+                      : it->second.dump(-1, ' ', false, Json::error_handler_t::replace));
+    }
+
     std::string musicJson;
     if (ch.music) musicJson = MusicJson(engine.Music());
     const std::string& bank = engine.AudioBank();
 
     bool any = !updates.empty() || !goneIds.empty() || !uiGone.empty() || !ch.sounds.empty() ||
-               ch.camera || ch.look || ch.avatar || ch.volumes || ch.music;
+               ch.camera || ch.look || ch.avatar || ch.volumes || ch.music || !channels.empty();
 
     std::lock_guard lock(mutex_);
     for (std::uint32_t id : removeIds) mirror_.erase(id);
     if (!sceneJson.empty()) sceneJson_ = sceneJson;
     if (!cameraJson.empty()) cameraJson_ = cameraJson;
     if (!settingsJson.empty()) settingsJson_ = settingsJson;
+    for (const auto& [name, value] : channels) {
+        if (value == "null")
+            channels_.erase(name);
+        else
+            channels_[name] = value;
+    }
     if (!musicJson.empty()) musicJson_ = musicJson;
     if (bank.size() != audioBankJson_.size() || bank != audioBankJson_) audioBankJson_ = bank;
     avatar_ = engine.AvatarId();
@@ -208,6 +224,14 @@ std::string Publisher::Publish(engine::Engine& engine, double now, bool force) {
     if (ch.avatar) msg += ",\"avatar\":" + std::to_string(avatar_);
     if (!cameraJson.empty()) msg += ",\"camera\":" + cameraJson;
     if (!settingsJson.empty()) msg += ",\"settings\":" + settingsJson;
+    if (!channels.empty()) {
+        msg += ",\"channels\":{";
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            if (i) msg += ',';
+            msg += Json(channels[i].first).dump() + ":" + channels[i].second;
+        }
+        msg += '}';
+    }
     if (!musicJson.empty()) msg += ",\"music\":" + musicJson;
     if (!ch.sounds.empty()) {
         Json a = Json::array();
@@ -240,6 +264,15 @@ std::string Publisher::Snapshot(std::uint64_t* seq) const {
     msg += ",\"avatar\":" + std::to_string(avatar_);
     msg += ",\"camera\":" + cameraJson_;
     msg += ",\"settings\":" + settingsJson_;
+    msg += ",\"channels\":{";
+    bool firstChannel = true;
+    for (const auto& [name, value] : channels_) {
+        if (!firstChannel) msg += ',';
+        firstChannel = false;
+        msg += Json(name).dump() + ":" + value;
+    }
+    msg += '}';
+
     msg += ",\"music\":" + musicJson_;
     if (!audioBankJson_.empty()) msg += ",\"audioBank\":" + audioBankJson_;
     msg += '}';

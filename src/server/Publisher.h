@@ -55,6 +55,7 @@ private:
     std::string sceneJson_ = "{}";
     std::string cameraJson_ = "{}";
     std::string settingsJson_ = "{}";
+    std::map<std::string, std::string> channels_;  // name -> its value as JSON
     std::string musicJson_ = R"({"id":"","vol":1,"ramp":0})";
     std::string audioBankJson_;
     std::uint32_t avatar_ = 0;

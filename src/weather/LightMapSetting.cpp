@@ -1,11 +1,14 @@
 // The lighting catalogue and the choice of a scene's scenario.
 #include "weather/LightMapSetting.h"
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "core/GameTime.h"
 #include "engine/Object.h"
+#include "weather/MyNightMaterial.h"
 
 namespace lifesim {
 
@@ -18,9 +21,48 @@ bool MyLightMapSettingScenario::Fits(int hour, WeatherType today) const {
     return hour >= start || hour < end;  // wraps past midnight; equal means all day
 }
 
+namespace {
+void ForEachNamed(engine::GameObject& obj, const std::string& name,
+                  const std::function<void(engine::GameObject&)>& fn) {
+    if (obj.Name() == name) fn(obj);
+    for (const auto& ch : obj.Children()) ForEachNamed(*ch, name, fn);
+}
+
+constexpr const char* kStreetLamp = "StreetLamp";
+
+engine::Json Round(float v) {
+    return std::round(static_cast<double>(v) * 1000.0) / 1000.0;
+}
+}  // namespace
+
 void MyLightMapSettingScenario::AllChange(engine::GameObject& sceneRoot) const {
     for (const auto& go : MLSGOs)
-        if (engine::GameObject* obj = sceneRoot.FindDeep(go.object)) obj->SetActive(go.active);
+        ForEachNamed(sceneRoot, go.object, [&go](engine::GameObject& obj) {
+            obj.SetActive(go.active);
+            if (go.lit) SetShapesGlow(obj, *go.lit, go.litColor);
+        });
+}
+
+engine::Json MyLightMapSettingScenario::LookJson() const {
+    return engine::Json{
+        {"scenario", Sname},
+        {"ambient", ambientColor},
+        {"sun",
+         {{"rot",
+           {Round(MainLightRotation.x), Round(MainLightRotation.y), Round(MainLightRotation.z)}},
+          {"intensity", Round(MainLightIntensity)},
+          {"color", MainLightColor}}},
+        {"sky",
+         {{"color", SkyboxColor},
+          {"blend", SkyboxBlendVal},
+          {"fog", SkyBoxFogEnable},
+          {"fogIntensity", Round(SkyBoxFogIntensity)}}},
+        {"fog",
+         {{"on", FogEnable},
+          {"color", FogColor},
+          {"start", Round(FogStart)},
+          {"end", Round(FogEnd)}}},
+    };
 }
 
 const MyLightMapSettingScenario* MyLightMapSetting::Choose(int hour, WeatherType today) const {
@@ -43,6 +85,42 @@ void SceneLighting::ChangeLightMapSetting(const std::string& scene, engine::Game
     if (!s) return;
     current_.scenario = s->Sname;
     s->AllChange(sceneRoot);
+}
+
+void SceneLighting::ApplySwitchesAgain(engine::GameObject& sceneRoot) {
+    const MyLightMapSetting* setting =
+        LightingData::ins ? LightingData::ins->Find(current_.scene) : nullptr;
+    if (!setting) return;
+    for (const auto& s : setting->AllScenarios)
+        if (s.Sname == current_.scenario) return s.AllChange(sceneRoot);
+}
+
+engine::Json SceneLighting::ChannelJson(int quality) {
+    const MyLightMapSetting* setting =
+        LightingData::ins ? LightingData::ins->Find(current_.scene) : nullptr;
+    const MyLightMapSettingScenario* chosen = nullptr;
+    if (setting)
+        for (const auto& s : setting->AllScenarios)
+            if (s.Sname == current_.scenario) chosen = &s;
+    engine::Json j{{"scene", current_.scene}};
+    j["look"] = chosen ? chosen->LookJson() : engine::Json(nullptr);
+    const bool outdoor = setting && setting->outdoor;
+    j["rain"] = outdoor && WeatherController::IsRainToday();
+    j["outdoor"] = outdoor;
+    j["night"] = MyNightMaterial::Glows(GameTime::hour, GameTime::nightTime, GameTime::dawnTime);
+    // Where street lamps glow now: the client lights the few nearest the camera.
+    engine::Json lamps = engine::Json::array();
+    for (const MyNightMaterial* m : MyNightMaterial::All()) {
+        if (!m->Glowing() || !m->gameObject().ActiveInHierarchy()) continue;
+        const engine::GameObject* parent = m->gameObject().Parent();
+        if (m->gameObject().Name() != kStreetLamp && (!parent || parent->Name() != kStreetLamp))
+            continue;
+        const glm::vec3 p = m->gameObject().WorldPosition();
+        lamps.push_back({Round(p.x), Round(p.y), Round(p.z)});
+    }
+    j["lamps"] = std::move(lamps);
+    j["quality"] = quality;
+    return j;
 }
 
 namespace {
@@ -100,6 +178,7 @@ private:
             (void)r.Raw("AllScenarios");  // refused whole, not unknown
             return r.Finish();
         }
+        (void)r.Opt("outdoor", setting.outdoor);
         const engine::Json* list = r.Raw("AllScenarios");
         if (!list || !list->is_array()) {
             r.Fail("AllScenarios", "expected a list of scenarios");
@@ -175,6 +254,12 @@ private:
                     MyLightMapSettingGo go;
                     bool gok = g.Get("object", go.object);
                     gok = g.Get("active", go.active) && gok;
+                    bool lit = false;
+                    if (g.Raw("lit")) {
+                        gok = g.Get("lit", lit) && gok;
+                        go.lit = lit;
+                    }
+                    gok = engine::ReadColor(g, "litColor", go.litColor) && gok;
                     g.Finish();
                     if (gok) s.MLSGOs.push_back(std::move(go));
                     ok = ok && gok;

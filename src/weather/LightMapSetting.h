@@ -5,11 +5,13 @@
 
 #include <glm/vec3.hpp>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/Content.h"
+#include "engine/Json.h"
 #include "weather/WeatherController.h"
 
 namespace engine {
@@ -18,10 +20,14 @@ class GameObject;
 
 namespace lifesim {
 
-// One object of the scene switched by a scenario (a street lamp, a lit window).
+// Objects of the scene switched by a scenario (street lamps, lit windows): every object of the
+// scene with that name (many lamps share one).
 struct MyLightMapSettingGo {
-    std::string object;  // the object's name in the scene
+    std::string object;  // the objects' name in the scene
     bool active = true;
+    // Lit (glowing) or normal look; unset leaves the look alone.
+    std::optional<bool> lit;
+    std::string litColor = "#ffd27a";
 };
 
 struct MyLightMapSettingScenario {
@@ -49,10 +55,14 @@ struct MyLightMapSettingScenario {
     bool Fits(int hour, WeatherType today) const;
     // Switches its objects under `sceneRoot` (objects not found are left alone).
     void AllChange(engine::GameObject& sceneRoot) const;
+    // What the client draws for it: ambient, sun, sky and fog.
+    engine::Json LookJson() const;
 };
 
 struct MyLightMapSetting {
     std::string scene;
+    // Under the open sky: rain falls and the ground gets wet here (not indoors).
+    bool outdoor = false;
     std::vector<MyLightMapSettingScenario> AllScenarios;
 
     // The first scenario in list order that fits, or nullptr (the lighting stays).
@@ -82,6 +92,13 @@ public:
     static void ChangeLightMapSetting(const std::string& scene, engine::GameObject& sceneRoot);
     static const Chosen& Current() { return current_; }
     static void Reset() { current_ = {}; }
+
+    // The "light" channel the client draws by: the chosen scenario's look (null when none was
+    // chosen in this scene), whether rain falls, night, the glowing lamps and the quality level.
+    static engine::Json ChannelJson(int quality);
+    // The chosen scenario's switches once more: after the objects' own hourly work (night
+    // materials), so that a scenario's word on an object is the last.
+    static void ApplySwitchesAgain(engine::GameObject& sceneRoot);
 
 private:
     static inline Chosen current_{};

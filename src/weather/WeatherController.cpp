@@ -7,7 +7,9 @@
 #include "engine/Random.h"
 #include "engine/Scenes.h"
 #include "save/KvsOperation.h"
+#include "settings/SettingController.h"
 #include "weather/LightMapSetting.h"
+#include "weather/WeatherUI.h"
 
 namespace lifesim {
 
@@ -76,10 +78,32 @@ void WeatherController::FollowSceneLighting() {
 
 void WeatherController::ChangeLightMapSetting() {
     SceneLighting::ChangeLightMapSetting(engine().scenes().CurrentName(), engine().SceneRoot());
+    pending_ = true;
+}
+
+int WeatherController::QualityLevel() {
+    const int q = SettingController::ins ? SettingController::ins->QualityLevel() : 1;
+    return q < 0 ? 1 : q;
+}
+
+void WeatherController::Publish() {
+    if (pending_) SceneLighting::ApplySwitchesAgain(engine().SceneRoot());
+    pending_ = false;
+    publishedQuality_ = QualityLevel();
+    published_ = Weather;
+    engine().SetChannel("light", SceneLighting::ChannelJson(publishedQuality_));
+    WeatherUI::Refresh();
+}
+
+void WeatherController::LateUpdate(float) {
+    if (pending_ || QualityLevel() != publishedQuality_ || Weather.Today != published_.Today ||
+        Weather.Nextday != published_.Nextday)
+        Publish();
 }
 
 void WeatherController::ResetStatics() {
     ins = nullptr;
+    if (engine::Engine* e = engine::Engine::Current()) e->ClearChannel("light");
     SceneLighting::Reset();
     Weather = WeatherFormat{};
     g_weatherFile.reset();

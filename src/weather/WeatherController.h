@@ -47,9 +47,21 @@ public:
     // every hourly tick, until the game ends.
     void FollowSceneLighting();
     void ChangeLightMapSetting();
+    // Sends the client the lighting it draws by (and the weather icons), when either changed.
+    void Publish();
+
+    // Publishes once a frame, after the frame's work (lamps switched on the same tick included),
+    // when the lighting was chosen again or the quality or the weather changed.
+    void LateUpdate(float dt) override;
+
+    // The settings' quality level the client draws by (1, the middle, before settings exist).
+    static int QualityLevel();
 
 private:
     std::vector<engine::Subscription> subs_;
+    bool pending_ = true;
+    int publishedQuality_ = -1;
+    WeatherFormat published_;
 };
 
 }  // namespace lifesim

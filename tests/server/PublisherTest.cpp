@@ -155,6 +155,34 @@ TEST_F(PublisherFixture, WaitNextHandsOutMissedDiffsOrAsksForASnapshot) {
 
 namespace {
 
+// Channels: sent when their value changes, whole; a gone one as null; a snapshot holds them all.
+TEST_F(PublisherFixture, ChannelsTravelWholeOnlyWhenTheyChange) {
+    Diff();
+    engine.SetChannel("light", Json{{"scenario", "夜晚"}, {"rain", false}});
+    Json d = Diff();
+    ASSERT_TRUE(d.contains("channels"));
+    EXPECT_EQ(d["channels"], (Json{{"light", {{"scenario", "夜晚"}, {"rain", false}}}}));
+    // The same value again is no change.
+    engine.SetChannel("light", Json{{"scenario", "夜晚"}, {"rain", false}});
+    EXPECT_TRUE(pub.Publish(engine, 0, true).empty());
+    engine.SetChannel("minimap", Json{{"size", {160, 120}}});
+    engine.SetChannel("light", Json{{"scenario", "雨夜"}, {"rain", true}});
+    d = Diff();
+    EXPECT_EQ(d["channels"]["light"]["scenario"], "雨夜");
+    EXPECT_EQ(d["channels"]["minimap"]["size"], Json::array({160, 120}));
+    Json snap = Json::parse(pub.Snapshot());
+    EXPECT_EQ(snap["channels"]["light"]["rain"], true);
+    EXPECT_TRUE(snap["channels"].contains("minimap"));
+
+    engine.ClearChannel("minimap");
+    d = Diff();
+    ASSERT_TRUE(d["channels"].contains("minimap"));
+    EXPECT_TRUE(d["channels"]["minimap"].is_null());
+    snap = Json::parse(pub.Snapshot());
+    EXPECT_FALSE(snap["channels"].contains("minimap"));
+    EXPECT_TRUE(snap["channels"].contains("light"));
+}
+
 // The music and the quality are state a reconnecting page must get again; the bank rides on
 // every snapshot, never on a diff.
 TEST_F(PublisherFixture, MusicQualityAndTheSoundBankReachNewAndOldPages) {

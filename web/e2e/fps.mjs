@@ -1,12 +1,18 @@
-// Frames per second of the home against a blank page, in the same browser and run, at the phone's
-// and the desktop's size: standing still, and while the camera turns (every frame drawn anew).
+// Frames per second of a scene (the town when the game has it, else the home; or the one named)
+// against a blank page, in the same browser and run, at the phone's and the desktop's size:
+// standing still, and while the camera turns (every frame drawn anew).
 // Headless Chromium draws in software, so the ratios show what the 3D view costs. The figures are
 // printed; only a ratio no playable client would have fails the run, since a slow or busy
 // machine slows the drawing far more than the blank page.
 //
-//   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/fps.mjs
+//   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/fps.mjs [SCENE]
 // It tests the client as built in dist/ (npm run build).
-import { check, expect, openGame, run } from './lib.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import { check, expect, openGame, run, webDir } from './lib.mjs';
+
+const content = path.resolve(webDir, process.env.LIFESIM_CONTENT || '../data');
+const SCENE = process.argv[2] || (fs.existsSync(path.join(content, 'scenes', 'Village1.json')) ? 'Village1' : 'Home_Small');
 
 const SIZES = [
   { width: 844, height: 390 },
@@ -53,7 +59,7 @@ const startTurning = (page) => page.evaluate(() => {
 });
 const stopTurning = (page) => page.evaluate(() => clearInterval(window.__fpsTurn));
 
-run({}, async ({ browser, url }) => {
+run({ serverArgs: ['--scene', SCENE] }, async ({ browser, url }) => {
   const rows = [];
   for (const viewport of SIZES) {
     const size = `${viewport.width}x${viewport.height}`;
@@ -82,10 +88,10 @@ run({}, async ({ browser, url }) => {
     const still = await measure(page, SECONDS);
     const row = { size, blank, still: still.fps / blank, turning: turning.fps / blank };
     rows.push(row);
-    console.log(`fps ${size}: blank ${blank.toFixed(1)}; home still ${still.fps.toFixed(1)} (${still.drawn.toFixed(1)} drawn), ` +
+    console.log(`fps ${size}: blank ${blank.toFixed(1)}; ${SCENE} still ${still.fps.toFixed(1)} (${still.drawn.toFixed(1)} drawn), ` +
       `turning ${turning.fps.toFixed(1)} (${turning.drawn.toFixed(1)} drawn, resolution ${scale.toFixed(2)}); ` +
       `ratio still ${row.still.toFixed(2)}, turning ${row.turning.toFixed(2)}`);
-    await check(`the home at ${size} keeps a playable share of a blank page's rate`, page, async () => {
+    await check(`${SCENE} at ${size} keeps a playable share of a blank page's rate`, page, async () => {
       expect(!errors.length, `page errors: ${errors.join('; ')}`);
       expect(blank > 0, 'the blank page counted no frames');
       expect(row.still >= ABSURD_STILL, `still: ratio ${row.still.toFixed(2)} is below ${ABSURD_STILL}`);
@@ -95,5 +101,5 @@ run({}, async ({ browser, url }) => {
     await context.close();
   }
   const worst = (k) => Math.min(...rows.map((r) => r[k])).toFixed(2);
-  console.log(`fps ratio (home / blank page), worst size: still ${worst('still')}, turning ${worst('turning')}`);
+  console.log(`fps ratio (${SCENE} / blank page), worst size: still ${worst('still')}, turning ${worst('turning')}`);
 });

@@ -2,9 +2,10 @@
 import './style.css';
 import { Sound } from './audio';
 import { Controls } from './input';
+import { MiniMapView } from './minimap';
 import { Connection } from './net';
 import { Scene3D } from './scene3d';
-import type { ServerMessage, Settings } from './types';
+import type { LightInfo, MapAvatar, MapInfo, ServerMessage, Settings } from './types';
 import { UI } from './ui';
 
 const $ = (id: string) => document.getElementById(id) as HTMLElement;
@@ -12,6 +13,7 @@ const loading = $('loading');
 const banner = $('banner');
 
 const scene = new Scene3D($('view'), $('labels'));
+const minimap = new MiniMapView($('app'));
 const sound = new Sound();
 const state = { snapshotSeen: false, synced: false, lastSeq: -1 };
 let settings: Settings = {};
@@ -43,12 +45,22 @@ function apply(m: ServerMessage): void {
   if (m.settings) {
     settings = { ...settings, ...m.settings };
     sound.setVolumes(m.settings);
+    if (typeof m.settings.quality === 'number') scene.setSettingsQuality(m.settings.quality);
   }
   if (m.music) sound.setMusic(m.music);
   if (m.gone) scene.removeNodes(m.gone);
   if (m.objects) scene.applyNodes(m.objects, snap || !!m.scene);
   if (m.avatar !== undefined) scene.setAvatar(typeof m.avatar === 'number' ? m.avatar : null);
   if (m.camera) scene.setCamera(m.camera, snap || !!m.scene);
+  // A snapshot carries every channel there is: one it leaves out is gone.
+  const channels = m.channels ?? {};
+  const channel = <T>(name: string, set: (v: T | null) => void) => {
+    if (name in channels) set((channels[name] ?? null) as T | null);
+    else if (snap) set(null);
+  };
+  channel<LightInfo>('light', (v) => scene.setLight(v));
+  channel<MapInfo>('minimap', (v) => minimap.setMap(v));
+  channel<MapAvatar>('minimapAvatar', (v) => minimap.setAvatar(v));
   if (m.uiGone) ui.remove(m.uiGone);
   if (m.ui) ui.apply(m.ui);
   if (m.audio) for (const cue of m.audio) sound.play(cue);
@@ -79,6 +91,10 @@ Object.defineProperty(window, '__lifesim', {
     avatarHead: () => scene.avatarHead(),
     get audio() { return { ...sound.stats }; },
     get settings() { return { ...settings }; },
+    get lightScenario() { return scene.lightScenario; },
+    get quality() { return scene.qualityLevel; },
+    get raining() { return scene.raining; },
+    get minimapShown() { return minimap.shown; },
   }),
 });
 

@@ -1,7 +1,7 @@
 // The 3D view: mirrors the server's object tree in three.js, with sky, fog, sun and labels.
 import * as THREE from 'three';
 import { mergeGeometries } from 'three/addons/utils/BufferGeometryUtils.js';
-import type { CameraInfo, SceneInfo, SceneNode, Shape, Vec3 } from './types';
+import type { CameraInfo, LightInfo, LightLook, SceneInfo, SceneNode, Shape, Vec3 } from './types';
 
 const DEG = Math.PI / 180;
 /** The lowest share of the device's pixel ratio a slow machine draws at. */
@@ -59,6 +59,82 @@ void main() {
   #include <colorspace_fragment>
 }`;
 
+/** Seconds a change of lighting scenario takes to blend in. */
+const LIGHT_BLEND = 1.5;
+/** Per quality level (0 low, 1 mid, 2 high): pixel-ratio cap, shadows, rain drops, lamp lights. */
+const QUALITY = [
+  { pixelRatio: 1, shadows: false, shadowMap: 512, drops: 900, lamps: 0 },
+  { pixelRatio: 1.5, shadows: true, shadowMap: 1024, drops: 2000, lamps: 2 },
+  { pixelRatio: 2, shadows: true, shadowMap: 2048, drops: 4000, lamps: 4 },
+];
+/** The box of falling rain around the camera: its side and height in metres. */
+const RAIN_BOX = 40;
+const RAIN_HEIGHT = 22;
+
+const RAIN_VERTEX = `
+attribute float tip;
+uniform float time;
+uniform vec3 center;
+varying float vFade;
+void main() {
+  // Each drop keeps its place in a box that wraps around the camera, so rain never runs out.
+  vec3 p = position;
+  float y = mod(p.y * ${RAIN_HEIGHT.toFixed(1)} - time * (13.0 + p.z * 4.0), ${RAIN_HEIGHT.toFixed(1)});
+  vec3 w = vec3(
+    center.x + (fract(p.x - center.x / ${RAIN_BOX.toFixed(1)}) - 0.5) * ${RAIN_BOX.toFixed(1)},
+    max(0.0, center.y - 8.0) + y - tip * 0.55,
+    center.z + (fract(p.z - center.z / ${RAIN_BOX.toFixed(1)}) - 0.5) * ${RAIN_BOX.toFixed(1)});
+  w.x += tip * 0.06;
+  vFade = 1.0 - tip * 0.7;
+  gl_Position = projectionMatrix * viewMatrix * vec4(w, 1.0);
+}`;
+const RAIN_FRAGMENT = `
+varying float vFade;
+void main() {
+  gl_FragColor = vec4(0.78, 0.83, 0.92, 0.42 * vFade);
+}`;
+
+/** The look the lights, sky and fog blend between. */
+interface LightState {
+  ambient: THREE.Color;
+  ground: THREE.Color;
+  ambientIntensity: number;
+  sunColor: THREE.Color;
+  sunIntensity: number;
+  sunDir: THREE.Vector3;
+  skyTop: THREE.Color;
+  skyHorizon: THREE.Color;
+  fogColor: THREE.Color;
+  fogNear: number;
+  fogFar: number;
+}
+
+function lightState(): LightState {
+  return {
+    ambient: new THREE.Color(), ground: new THREE.Color(), ambientIntensity: 1, sunColor: new THREE.Color(), sunIntensity: 1,
+    sunDir: new THREE.Vector3(0.45, -0.8, -0.35).normalize(), skyTop: new THREE.Color(), skyHorizon: new THREE.Color(),
+    fogColor: new THREE.Color(), fogNear: 35, fogFar: 150,
+  };
+}
+
+function copyLight(to: LightState, from: LightState): void {
+  to.ambient.copy(from.ambient); to.ground.copy(from.ground); to.ambientIntensity = from.ambientIntensity;
+  to.sunColor.copy(from.sunColor); to.sunIntensity = from.sunIntensity; to.sunDir.copy(from.sunDir);
+  to.skyTop.copy(from.skyTop); to.skyHorizon.copy(from.skyHorizon); to.fogColor.copy(from.fogColor);
+  to.fogNear = from.fogNear; to.fogFar = from.fogFar;
+}
+
+function mixLight(out: LightState, a: LightState, b: LightState, t: number): void {
+  const l = THREE.MathUtils.lerp;
+  out.ambient.copy(a.ambient).lerp(b.ambient, t); out.ground.copy(a.ground).lerp(b.ground, t);
+  out.ambientIntensity = l(a.ambientIntensity, b.ambientIntensity, t);
+  out.sunColor.copy(a.sunColor).lerp(b.sunColor, t); out.sunIntensity = l(a.sunIntensity, b.sunIntensity, t);
+  out.sunDir.copy(a.sunDir).lerp(b.sunDir, t).normalize();
+  out.skyTop.copy(a.skyTop).lerp(b.skyTop, t); out.skyHorizon.copy(a.skyHorizon).lerp(b.skyHorizon, t);
+  out.fogColor.copy(a.fogColor).lerp(b.fogColor, t);
+  out.fogNear = l(a.fogNear, b.fogNear, t); out.fogFar = l(a.fogFar, b.fogFar, t);
+}
+
 interface Rect {
   x0: number;
   y0: number;
@@ -95,7 +171,7 @@ export class Scene3D {
   private readonly moving = new Set<NodeEntry>();
   private readonly orphans = new Set<NodeEntry>();
   private readonly geometries = new Map<string, THREE.BufferGeometry>();
-  private readonly materials = new Map<string, THREE.Material>();
+  private readonly materials = new Map<string, THREE.MeshLambertMaterial>();
   private readonly sun: THREE.DirectionalLight;
   private readonly hemi: THREE.HemisphereLight;
   private readonly sky: THREE.Mesh;
@@ -116,7 +192,24 @@ export class Scene3D {
   private readonly fadedMaterials = new Map<THREE.Material, THREE.Material>();
   /** Places on the page where labels must not go (the HUD, the tip bar, the stick). */
   private obstacles: Rect[] = [];
-  private readonly maxPixelRatio: number;
+  private maxPixelRatio: number;
+  private readonly devicePixelRatio: number;
+  /** The scene's own look, and the lighting scenario the server chose for it (if any). */
+  private sceneInfo: SceneInfo = {};
+  private lightInfo: LightInfo | null = null;
+  private readonly lightFrom = lightState();
+  private readonly lightTo = lightState();
+  private readonly lightNow = lightState();
+  private lightT = 1;
+  private quality = 1;
+  private qualityFromSettings = false;
+  private readonly lampLights: THREE.PointLight[] = [];
+  private lampsStale = true;
+  private rain: THREE.LineSegments<THREE.BufferGeometry, THREE.ShaderMaterial> | null = null;
+  private rainTime = 0;
+  /** Materials of floors, streets and the ground, with their dry colour: rain darkens them. */
+  private readonly groundMaterials = new Map<THREE.MeshLambertMaterial, THREE.Color>();
+  private wet = false;
   /** Share of the device's pixel ratio drawn; lowered while frames come too slowly. */
   private renderScale = 1;
   private scaleCeiling = 1;
@@ -137,7 +230,8 @@ export class Scene3D {
     // do not need it either.
     const antialias = !softwareRenderer() && (!phone || window.devicePixelRatio < 2);
     this.renderer = new THREE.WebGLRenderer({ antialias, powerPreference: 'high-performance' });
-    this.maxPixelRatio = Math.min(window.devicePixelRatio || 1, 2);
+    this.devicePixelRatio = window.devicePixelRatio || 1;
+    this.maxPixelRatio = Math.min(this.devicePixelRatio, QUALITY[this.quality].pixelRatio);
     this.renderer.setPixelRatio(this.maxPixelRatio);
     this.renderer.shadowMap.enabled = true;
     this.renderer.shadowMap.type = THREE.PCFShadowMap;
@@ -276,21 +370,213 @@ export class Scene3D {
     this.needsDraw = true;
   }
 
+  /** A new scene's own look; its lighting scenario (when one comes) replaces it at once. */
   setScene(info: SceneInfo): void {
+    this.sceneInfo = info;
+    this.lightInfo = null;
+    this.retarget(true);
+  }
+
+  /** The lighting the server chose (the "light" channel); null: the scene's own look. */
+  setLight(info: LightInfo | null): void {
+    const sameScene = !!info && !!this.lightInfo && info.scene === this.lightInfo.scene;
+    this.lightInfo = info;
+    if (!this.qualityFromSettings) this.setQuality(num(info?.quality, this.quality));
+    // The first scenario of a scene is its look from the start; later ones blend in.
+    this.retarget(!sameScene);
+    this.setRain(!!info?.rain);
+    this.lampsStale = true;
+  }
+
+  /** The lighting scenario now applied (for the end-to-end tests), or null. */
+  get lightScenario(): string | null {
+    const l = this.lightInfo;
+    return l && l.scene === this.sceneInfo.name && l.look ? l.look.scenario ?? null : null;
+  }
+
+  get qualityLevel(): number {
+    return this.quality;
+  }
+
+  get raining(): boolean {
+    return !!this.rain?.visible;
+  }
+
+  /** Works out where the look is going and starts the blend there (or jumps, with snap). */
+  private retarget(snap: boolean): void {
+    const to = this.lightTo;
+    const l = this.lightInfo;
+    const look = l && l.scene === this.sceneInfo.name ? l.look : null;
+    if (look) this.lookFromScenario(look, to);
+    else this.lookFromScene(this.sceneInfo, to);
+    copyLight(this.lightFrom, this.lightNow);
+    this.lightT = snap ? 1 : 0;
+    if (snap) copyLight(this.lightNow, to);
+    this.applyLight(this.lightNow);
+  }
+
+  private lookFromScene(info: SceneInfo, to: LightState): void {
     const sky = color(info.sky, '#9fc4e0');
     const fog = color(info.fog, '#dfe6e4');
-    this.skyUniforms.top.value.copy(sky);
-    this.skyUniforms.horizon.value.copy(fog);
-    (this.scene.background as THREE.Color).copy(fog);
-    this.fog.color.copy(fog);
-    this.hemi.color.copy(sky).lerp(new THREE.Color('#ffffff'), 0.5);
-    this.horizon.material.color.copy(fog).lerp(new THREE.Color('#7d7464'), 0.22);
-    const ambient = THREE.MathUtils.clamp(num(info.ambient, 0.6), 0, 3);
-    const sun = THREE.MathUtils.clamp(num(info.sun, 0.9), 0, 3);
-    this.hemi.intensity = ambient * 2.6;
-    this.sun.intensity = sun * 2.5;
-    this.sun.castShadow = sun > 0.05;
+    to.skyTop.copy(sky);
+    to.skyHorizon.copy(fog);
+    to.fogColor.copy(fog);
+    to.fogNear = 35;
+    to.fogFar = 150;
+    to.ambient.copy(sky).lerp(new THREE.Color('#ffffff'), 0.5);
+    to.ground.set('#8a7560');
+    to.ambientIntensity = THREE.MathUtils.clamp(num(info.ambient, 0.6), 0, 3) * 2.6;
+    to.sunColor.set('#fff0dc');
+    to.sunIntensity = THREE.MathUtils.clamp(num(info.sun, 0.9), 0, 3) * 2.5;
+    to.sunDir.set(0.45, -0.8, -0.35).normalize();
+  }
+
+  private lookFromScenario(look: LightLook, to: LightState): void {
+    const ambient = color(look.ambient, '#ffffff');
+    to.ambient.copy(ambient);
+    to.ground.copy(ambient).multiplyScalar(0.55);
+    to.ambientIntensity = 2.1;
+    to.sunColor.copy(color(look.sun?.color, '#ffffff'));
+    to.sunIntensity = THREE.MathUtils.clamp(num(look.sun?.intensity, 1), 0, 4) * 2.5;
+    // The sun's rotation: pitch down from the horizon, then the turn about the vertical.
+    const [rx, ry] = vec(look.sun?.rot, 0);
+    const pitch = rx * DEG;
+    const yaw = ry * DEG;
+    to.sunDir.set(Math.sin(yaw) * Math.cos(pitch), -Math.sin(pitch), Math.cos(yaw) * Math.cos(pitch));
+    if (to.sunDir.y > -0.15) to.sunDir.y = -0.15;  // a sun under the ground still lights from above
+    to.sunDir.normalize();
+    const sky = color(look.sky?.color, '#9fc4e0');
+    const fogOn = !!look.fog?.on;
+    const fogColor = color(look.fog?.color, '#dfe6e4');
+    to.skyTop.copy(sky);
+    to.skyHorizon.copy(fogOn ? fogColor : sky.clone().lerp(new THREE.Color('#ffffff'), 0.35));
+    // Sky fog veils the sky's top toward its horizon.
+    if (look.sky?.fog) to.skyTop.lerp(to.skyHorizon, THREE.MathUtils.clamp(num(look.sky.fogIntensity, 0), 0, 1));
+    // The blend steps the horizon toward dusk's warmth or night's dark.
+    const blend = num(look.sky?.blend, 0);
+    if (blend >= 2) to.skyHorizon.lerp(sky, 0.5);
+    to.fogColor.copy(fogOn ? fogColor : to.skyHorizon);
+    to.fogNear = fogOn ? Math.max(0, num(look.fog?.start, 0)) : 45;
+    to.fogFar = fogOn ? Math.max(to.fogNear + 1, num(look.fog?.end, 300)) : 220;
+  }
+
+  private applyLight(l: LightState): void {
+    this.skyUniforms.top.value.copy(l.skyTop);
+    this.skyUniforms.horizon.value.copy(l.skyHorizon);
+    (this.scene.background as THREE.Color).copy(l.skyHorizon);
+    this.fog.color.copy(l.fogColor);
+    this.fog.near = l.fogNear;
+    this.fog.far = l.fogFar;
+    this.hemi.color.copy(l.ambient);
+    this.hemi.groundColor.copy(l.ground);
+    this.hemi.intensity = l.ambientIntensity;
+    this.horizon.material.color.copy(l.fogColor).lerp(new THREE.Color('#7d7464'), 0.22);
+    if (this.wet) this.horizon.material.color.multiplyScalar(0.8);
+    this.sun.color.copy(l.sunColor);
+    this.sun.intensity = l.sunIntensity;
+    this.sun.castShadow = QUALITY[this.quality].shadows && l.sunIntensity > 0.12;
+    this.placeSun();
     this.shadowsStale = true;
+    this.needsDraw = true;
+  }
+
+  private placeSun(): void {
+    const d = this.lightNow.sunDir;
+    this.sun.target.position.copy(this.sunFocus);
+    this.sun.position.copy(this.sunFocus).addScaledVector(d, -50);
+  }
+
+  /** The settings' quality level: it wins over the one the lighting carries. */
+  setSettingsQuality(level: number): void {
+    this.qualityFromSettings = true;
+    this.setQuality(level);
+  }
+
+  /** 0 low, 1 mid, 2 high: the pixel ratio, shadows, rain density and lamp lights. */
+  setQuality(level: number): void {
+    const q = THREE.MathUtils.clamp(Math.round(level), 0, QUALITY.length - 1);
+    if (q === this.quality && this.lampLights.length === QUALITY[q].lamps) return;
+    const changedShadows = QUALITY[q].shadows !== QUALITY[this.quality].shadows;
+    this.quality = q;
+    const Q = QUALITY[q];
+    this.maxPixelRatio = Math.min(this.devicePixelRatio, Q.pixelRatio);
+    this.renderer.setPixelRatio(this.maxPixelRatio * this.renderScale);
+    this.renderer.shadowMap.enabled = Q.shadows;
+    if (this.sun.shadow.mapSize.x !== Q.shadowMap) {
+      this.sun.shadow.mapSize.set(Q.shadowMap, Q.shadowMap);
+      this.sun.shadow.map?.dispose();
+      this.sun.shadow.map = null;
+    }
+    this.sun.castShadow = Q.shadows && this.lightNow.sunIntensity > 0.12;
+    // Lights and shadows are compiled into the materials: they are built again once.
+    if (changedShadows || this.lampLights.length !== Q.lamps) for (const m of this.materials.values()) m.needsUpdate = true;
+    while (this.lampLights.length > Q.lamps) this.lampLights.pop()!.removeFromParent();
+    while (this.lampLights.length < Q.lamps) {
+      const lamp = new THREE.PointLight('#ffc98a', 0, 13, 1.6);
+      this.lampLights.push(lamp);
+      this.scene.add(lamp);
+    }
+    if (this.rain) this.rain.geometry.setDrawRange(0, Q.drops * 2);
+    this.lampsStale = true;
+    this.shadowsStale = true;
+    this.resize();
+  }
+
+  private setRain(on: boolean): void {
+    if (on && !this.rain) {
+      const max = QUALITY[QUALITY.length - 1].drops;
+      const pos = new Float32Array(max * 6);
+      const tip = new Float32Array(max * 2);
+      for (let i = 0; i < max; i++) {
+        const x = Math.random(), y = Math.random(), z = Math.random();
+        pos.set([x, y, z, x, y, z], i * 6);
+        tip[i * 2 + 1] = 1;
+      }
+      const geo = new THREE.BufferGeometry();
+      geo.setAttribute('position', new THREE.BufferAttribute(pos, 3));
+      geo.setAttribute('tip', new THREE.BufferAttribute(tip, 1));
+      geo.setDrawRange(0, QUALITY[this.quality].drops * 2);
+      const mat = new THREE.ShaderMaterial({
+        uniforms: { time: { value: 0 }, center: { value: new THREE.Vector3() } },
+        vertexShader: RAIN_VERTEX,
+        fragmentShader: RAIN_FRAGMENT,
+        transparent: true,
+        depthWrite: false,
+        fog: false,
+      });
+      this.rain = new THREE.LineSegments(geo, mat);
+      this.rain.frustumCulled = false;
+      this.rain.renderOrder = 12;
+      this.scene.add(this.rain);
+    }
+    if (this.rain) this.rain.visible = on;
+    if (on !== this.wet) {
+      this.wet = on;
+      for (const [m, dry] of this.groundMaterials) this.wetten(m, dry);
+      this.applyLight(this.lightNow);
+    }
+  }
+
+  /** Wet ground is darker and a little blue. */
+  private wetten(m: THREE.MeshLambertMaterial, dry: THREE.Color): void {
+    m.color.copy(dry);
+    if (this.wet) m.color.multiplyScalar(0.58).lerp(new THREE.Color('#2a3340'), 0.12);
+  }
+
+  /** The lamp lights go to the glowing lamps nearest what the camera looks at. */
+  private placeLamps(): void {
+    this.lampsStale = false;
+    const l = this.lightInfo;
+    const lamps = l && l.night && l.scene === this.sceneInfo.name && Array.isArray(l.lamps) ? l.lamps : [];
+    const focus = this.camLook;
+    const near = lamps
+      .map((p) => new THREE.Vector3(...vec(p, 0)))
+      .sort((a, b) => a.distanceToSquared(focus) - b.distanceToSquared(focus));
+    this.lampLights.forEach((light, i) => {
+      const p = near[i];
+      light.intensity = p ? 40 : 0;
+      if (p) light.position.set(p.x, p.y - 0.3, p.z);
+    });
     this.needsDraw = true;
   }
 
@@ -514,11 +800,14 @@ export class Scene3D {
     return g;
   }
 
-  private material(s: Shape): THREE.Material {
+  private material(s: Shape): THREE.MeshLambertMaterial {
     const opacity = THREE.MathUtils.clamp(num(s.opacity, 1), 0, 1);
     const key = `${s.color ?? ''}|${opacity.toFixed(2)}|${s.emissive ?? ''}|${s.kind === 'plane'}`;
     const cached = this.materials.get(key);
-    if (cached) return cached;
+    if (cached) {
+      this.markGround(cached, s, opacity);
+      return cached;
+    }
     const m = new THREE.MeshLambertMaterial({
       color: color(s.color, '#c8b8a6'),
       transparent: opacity < 0.99,
@@ -531,7 +820,18 @@ export class Scene3D {
       m.emissiveIntensity = 1.1;
     }
     this.materials.set(key, m);
+    this.markGround(m, s, opacity);
     return m;
+  }
+
+  /** Floors, streets and the ground: flat, wide and opaque. Rain darkens them. */
+  private markGround(m: THREE.MeshLambertMaterial, s: Shape, opacity: number): void {
+    if (this.groundMaterials.has(m) || opacity < 0.99) return;
+    const [sx, sy, sz] = vec(s.size, 1);
+    const flat = s.kind === 'plane' || (s.kind === 'box' && sy <= 0.3 && Math.min(sx, sz) >= 1.5);
+    if (!flat) return;
+    this.groundMaterials.set(m, m.color.clone());
+    this.wetten(m, this.groundMaterials.get(m)!);
   }
 
   private setLabel(e: NodeEntry, text: string | undefined): void {
@@ -606,9 +906,22 @@ export class Scene3D {
     const fz = Math.round(this.camLook.z);
     if (fx !== this.sunFocus.x || fy !== this.sunFocus.y || fz !== this.sunFocus.z) {
       this.sunFocus.set(fx, fy, fz);
-      this.sun.target.position.copy(this.sunFocus);
-      this.sun.position.set(fx - 22, fy + 40, fz + 16);
+      this.placeSun();
       this.shadowsStale = true;
+      this.lampsStale = true;
+    }
+    if (this.lightT < 1) {
+      this.lightT = Math.min(1, this.lightT + dt / LIGHT_BLEND);
+      const t = this.lightT * this.lightT * (3 - 2 * this.lightT);
+      mixLight(this.lightNow, this.lightFrom, this.lightTo, t);
+      this.applyLight(this.lightNow);
+    }
+    if (this.lampsStale) this.placeLamps();
+    if (this.rain?.visible) {
+      this.rainTime += dt;
+      this.rain.material.uniforms.time.value = this.rainTime % 1000;
+      this.rain.material.uniforms.center.value.copy(this.camPos);
+      this.needsDraw = true;
     }
     const solids = this.solidMeshes();
     if (this.needsDraw) this.fadeWhatHidesTheAvatar(solids);

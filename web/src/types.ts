@@ -10,6 +10,43 @@ export interface SceneInfo {
   sun?: number;
 }
 
+/** The chosen lighting scenario of a scene (the "light" channel's look). */
+export interface LightLook {
+  scenario?: string;
+  ambient?: string;
+  sun?: { rot?: number[]; intensity?: number; color?: string };
+  sky?: { color?: string; blend?: number; fog?: boolean; fogIntensity?: number };
+  fog?: { on?: boolean; color?: string; start?: number; end?: number };
+}
+
+/** The "light" channel: the scene's look, rain, night, glowing lamps and the quality level. */
+export interface LightInfo {
+  scene?: string;
+  look?: LightLook | null;
+  rain?: boolean;
+  outdoor?: boolean;
+  night?: boolean;
+  lamps?: number[][];
+  quality?: number;
+}
+
+/** The "minimap" channel: the scene file's map block with the doors and markers. */
+export interface MapInfo {
+  scene?: string;
+  size?: number[];
+  streets?: { name?: string; rect?: number[] }[];
+  water?: number[][];
+  areas?: { name?: string; rect?: number[] }[];
+  doors?: { name?: string; label?: string; pos?: number[] }[];
+  markers?: { name?: string; icon?: string; pos?: number[] }[];
+}
+
+/** The "minimapAvatar" channel: the avatar on the map (x, z) and its heading in degrees. */
+export interface MapAvatar {
+  pos?: number[];
+  heading?: number;
+}
+
 export interface Shape {
   kind: string;
   size?: number[];
@@ -127,6 +164,8 @@ export interface ServerMessage {
   audio?: AudioCue[];
   music?: MusicInfo;
   audioBank?: AudioBank;
+  /** Named blocks of state, each whole; null: the block went. A snapshot carries all of them. */
+  channels?: Record<string, unknown>;
 }
 
 export type InputEvent =
