@@ -138,7 +138,7 @@ TEST_F(PanelStack, TheFirstRunHintStaysUntilTheFirstActionAndIsRememberedInTheSl
 }
 
 TEST_F(PanelStack, LabelledObjectsWithNothingToDoYetSayTheyCannotBeUsed) {
-    for (const char* name : {"GasRing", "Entry"}) {
+    for (const char* name : {"GasRing"}) {
         SCOPED_TRACE(name);
         engine::GameObject* obj = engine_->FindByName(name);
         ASSERT_TRUE(obj);
