@@ -75,6 +75,8 @@ std::unique_ptr<GameContext> GameContext::Start(engine::Engine& engine,
     if (newGame)
         for (const auto* s : all)
             if (s->newGame) s->newGame();
+    GameContext* self = game.get();
+    game->services_.saveGame = [self] { return self->Save(); };
     for (const auto* s : all)
         if (s->provide) s->provide();
     return game;

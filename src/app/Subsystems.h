@@ -19,15 +19,17 @@ const std::vector<const engine::Subsystem*>& GameSubsystems();
 // weather (whose record the save service makes with the slot); then the
 // property controller, items, buffs, videos, video games, houses, furniture, bank, pets, the
 // player, stocks, favour, takeout, guilds, game boosting, fundraising, music, difficulty and the
-// group chat; then achievements; then the save service. Each controller is created in this
+// group chat; then achievements; then the save service. The HUD and the main interface
+// on it come after the controllers whose values they show. Each controller is created in this
 // order, then each is started in it, so every one finds the ones before it ready.
-inline constexpr std::array<std::string_view, 7> kCreationOrder = {"GameTime",
+inline constexpr std::array<std::string_view, 8> kCreationOrder = {"GameTime",
                                                                    "WeatherController",
                                                                    "PropertyController",
                                                                    "GamePropsController",
                                                                    "BuffController",
                                                                    "PlayerController",
-                                                                   "CoreHud"};
+                                                                   "CoreHud",
+                                                                   "BasicCanvas"};
 
 // The whole-game save order: the player controller, items, properties, buffs, houses,
 // furniture, pets, videos, the bank, video games, stocks; then favour, takeout, guilds, game

@@ -48,6 +48,16 @@ struct GameServices {
     std::function<bool(const std::string& item)> useFromBag;
     // The avatar: plays one of its animations by name.
     std::function<void(const std::string& anim)> playAnim;
+    // Scenes: whether the avatar's position in the scene started last is kept by the save.
+    std::function<bool()> saveScenePosition;
+    // Settings: the camera distance (0 near .. 1 far) and the drag sensitivity.
+    std::function<float()> cameraDistance;
+    std::function<float()> cameraSensitivity;
+    // The running game: the whole-game save (true when every file was written).
+    std::function<bool()> saveGame;
+    // Panels the main interface opens: the player's bag and the settings.
+    std::function<void()> openBag;
+    std::function<void()> openSettings;
 
     // The running game's services; an empty set (that stays empty) when no game runs.
     static GameServices& Current();

@@ -1,6 +1,7 @@
 // The settings' descriptor.
 #include "settings/SettingsSubsystem.h"
 
+#include "core/GameServices.h"
 #include "engine/Engine.h"
 #include "settings/SettingController.h"
 #include "settings/SettingData.h"
@@ -18,6 +19,13 @@ const engine::Subsystem& SettingsSubsystem() {
             [](engine::Engine& e) {
                 auto& obj = engine::CreateKeptObject(e, "SettingController");
                 obj.AddComponent<SettingController>().Initial();
+            },
+        // The camera of each game starts at the player's distance and sensitivity.
+        .provide =
+            [] {
+                GameServices& s = GameServices::Current();
+                s.cameraDistance = [] { return SettingController::saveData.vCamValue; };
+                s.cameraSensitivity = [] { return SettingController::saveData.camSensiValue; };
             },
     };
     return kSettings;
