@@ -12,8 +12,7 @@
 namespace engine {
 
 namespace {
-constexpr std::size_t kObjectsPerFrame =
-    64;  // background loads build this many top objects a frame
+constexpr std::size_t kObjectsPerFrame = 64;  // background loads build this many top objects a frame
 
 bool ReadVec3(const Json& v, glm::vec3& out) {
     if (!v.is_array() || v.size() != 3) return false;
@@ -61,8 +60,7 @@ Scenes::Scenes(Engine& engine) : engine_(engine) {
         r.Opt("height", c.height);
         r.Opt("stepOffset", c.stepOffset);
         r.Opt("gravity", c.gravity);
-        if (c.radius <= 0 || c.height < 2 * c.radius)
-            r.Fail("height", "must be at least twice the radius");
+        if (c.radius <= 0 || c.height < 2 * c.radius) r.Fail("height", "must be at least twice the radius");
     });
 }
 
@@ -162,10 +160,8 @@ void Scenes::BuildShapes(JsonReader& r, GameObject& obj) {
                 ok = (*size)[k].is_number() && (*size)[k].get<float>() >= 0.0f;
                 if (ok) v[static_cast<int>(k)] = (*size)[k].get<float>();
             }
-            if (ok)
-                sh.size = v;
-            else
-                s.Fail("size", "expected one to three sizes, none negative");
+            if (ok) sh.size = v;
+            else s.Fail("size", "expected one to three sizes, none negative");
         }
         OptVec3(s, "pos", sh.pos);
         OptVec3(s, "rot", sh.rot);
@@ -185,14 +181,10 @@ void Scenes::BuildCollider(const Json& j, GameObject& obj, const std::string& fi
     auto& c = obj.AddComponent<Collider>();
     std::string kind = "box";
     r.Opt("kind", kind);
-    if (kind == "box")
-        c.kind = ColliderKind::Box;
-    else if (kind == "sphere")
-        c.kind = ColliderKind::Sphere;
-    else if (kind == "capsule")
-        c.kind = ColliderKind::Capsule;
-    else
-        r.Fail("kind", "unknown collider \"" + kind + "\"");
+    if (kind == "box") c.kind = ColliderKind::Box;
+    else if (kind == "sphere") c.kind = ColliderKind::Sphere;
+    else if (kind == "capsule") c.kind = ColliderKind::Capsule;
+    else r.Fail("kind", "unknown collider \"" + kind + "\"");
     OptVec3(r, "center", c.center);
     OptVec3(r, "size", c.size);
     r.Opt("radius", c.radius);
@@ -201,10 +193,11 @@ void Scenes::BuildCollider(const Json& j, GameObject& obj, const std::string& fi
     r.Finish();
 }
 
-GameObject* Scenes::BuildPrefab(const std::string& prefab, GameObject& parent, DataErrors& errors) {
+
+GameObject* Scenes::BuildPrefab(const std::string& prefab, GameObject& parent,
+                                DataErrors& errors) {
     if (!LoadPrefabs(errors)) return nullptr;
-    std::string file = "data/prefabs";
-    return Build(Json{{"prefab", prefab}}, parent, file, prefab, errors, false);
+    return Build(Json{{"prefab", prefab}}, parent, "data/prefabs", prefab, errors, false);
 }
 
 GameObject* Scenes::Build(const Json& jIn, GameObject& parent, const std::string& file,
@@ -261,39 +254,17 @@ GameObject* Scenes::Build(const Json& jIn, GameObject& parent, const std::string
         }
         Widget* w = nullptr;
         switch (wt) {
-            case WidgetType::Canvas:
-                w = &obj.AddComponent<Canvas>();
-                break;
-            case WidgetType::Panel:
-                w = &obj.AddComponent<Panel>();
-                break;
-            case WidgetType::Text:
-                w = &obj.AddComponent<Text>();
-                break;
-            case WidgetType::Image:
-                w = &obj.AddComponent<Image>();
-                break;
-            case WidgetType::Button:
-                w = &obj.AddComponent<Button>();
-                break;
-            case WidgetType::Toggle:
-                w = &obj.AddComponent<Toggle>();
-                break;
-            case WidgetType::ToggleGroup:
-                w = &obj.AddComponent<ToggleGroup>();
-                break;
-            case WidgetType::Slider:
-                w = &obj.AddComponent<Slider>();
-                break;
-            case WidgetType::Scrollbar:
-                w = &obj.AddComponent<Scrollbar>();
-                break;
-            case WidgetType::Input:
-                w = &obj.AddComponent<InputField>();
-                break;
-            case WidgetType::Scroll:
-                w = &obj.AddComponent<ScrollList>();
-                break;
+            case WidgetType::Canvas: w = &obj.AddComponent<Canvas>(); break;
+            case WidgetType::Panel: w = &obj.AddComponent<Panel>(); break;
+            case WidgetType::Text: w = &obj.AddComponent<Text>(); break;
+            case WidgetType::Image: w = &obj.AddComponent<Image>(); break;
+            case WidgetType::Button: w = &obj.AddComponent<Button>(); break;
+            case WidgetType::Toggle: w = &obj.AddComponent<Toggle>(); break;
+            case WidgetType::ToggleGroup: w = &obj.AddComponent<ToggleGroup>(); break;
+            case WidgetType::Slider: w = &obj.AddComponent<Slider>(); break;
+            case WidgetType::Scrollbar: w = &obj.AddComponent<Scrollbar>(); break;
+            case WidgetType::Input: w = &obj.AddComponent<InputField>(); break;
+            case WidgetType::Scroll: w = &obj.AddComponent<ScrollList>(); break;
         }
         std::string s;
         if (r.Opt("text", s)) w->SetText(s);
@@ -328,10 +299,8 @@ GameObject* Scenes::Build(const Json& jIn, GameObject& parent, const std::string
                 // The group is a sibling (or a sibling's descendant) named by relative path.
                 GameObject* g = parent.Find(group);
                 auto* tg = g ? g->GetComponent<ToggleGroup>() : nullptr;
-                if (!tg)
-                    r.Fail("group", "no toggle group \"" + group + "\" beside this toggle");
-                else
-                    t->SetGroup(tg);
+                if (!tg) r.Fail("group", "no toggle group \"" + group + "\" beside this toggle");
+                else t->SetGroup(tg);
             }
         }
         if (auto* tg = dynamic_cast<ToggleGroup*>(w)) r.Opt("allowSwitchOff", tg->allowSwitchOff);
@@ -345,11 +314,9 @@ GameObject* Scenes::Build(const Json& jIn, GameObject& parent, const std::string
         BuildShapes(r, obj);
         std::string label;
         if (r.Opt("label", label)) obj.SetLabel(label);
-        if (const Json* c = r.Raw("collider"))
-            BuildCollider(*c, obj, file, r.FieldPath("collider"), errors);
+        if (const Json* c = r.Raw("collider")) BuildCollider(*c, obj, file, r.FieldPath("collider"), errors);
         if (const Json* cs = r.Raw("colliders")) {
-            if (!cs->is_array())
-                r.Fail("colliders", "expected a list");
+            if (!cs->is_array()) r.Fail("colliders", "expected a list");
             else
                 for (std::size_t i = 0; i < cs->size(); ++i)
                     BuildCollider((*cs)[i], obj, file,
@@ -381,8 +348,8 @@ GameObject* Scenes::Build(const Json& jIn, GameObject& parent, const std::string
             r.Fail("children", "expected a list");
         } else {
             for (std::size_t i = 0; i < kids->size(); ++i)
-                Build((*kids)[i], obj, file,
-                      r.FieldPath("children") + "[" + std::to_string(i) + "]", errors, asWidget);
+                Build((*kids)[i], obj, file, r.FieldPath("children") + "[" + std::to_string(i) + "]",
+                      errors, asWidget);
         }
     }
     r.Finish();
@@ -478,8 +445,7 @@ void Scenes::Advance() {
     Pending& p = pending_.front();
     std::string file = "data/scenes/" + p.op->scene + ".json";
     std::size_t built = 0;
-    std::size_t objCount =
-        p.doc.contains("objects") && p.doc["objects"].is_array() ? p.doc["objects"].size() : 0;
+    std::size_t objCount = p.doc.contains("objects") && p.doc["objects"].is_array() ? p.doc["objects"].size() : 0;
     while (p.next < p.total && built < kObjectsPerFrame) {
         bool ui = p.next >= objCount;
         std::size_t i = ui ? p.next - objCount : p.next;

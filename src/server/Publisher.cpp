@@ -119,10 +119,8 @@ std::string Publisher::Publish(engine::Engine& engine, double now, bool force) {
         auto old = mirror_.find(id);
         if (!Publishable(*obj, depth)) {
             if (old != mirror_.end()) {
-                if (old->second.widget)
-                    uiGone.push_back(old->second.widgetId);
-                else
-                    goneIds.push_back(id);
+                if (old->second.widget) uiGone.push_back(old->second.widgetId);
+                else goneIds.push_back(id);
                 removeIds.push_back(id);
             }
             return;
@@ -144,10 +142,8 @@ std::string Publisher::Publish(engine::Engine& engine, double now, bool force) {
     for (std::uint32_t id : ch.gone) {
         auto it = mirror_.find(id);
         if (it == mirror_.end()) continue;
-        if (it->second.widget)
-            uiGone.push_back(it->second.widgetId);
-        else
-            goneIds.push_back(id);
+        if (it->second.widget) uiGone.push_back(it->second.widgetId);
+        else goneIds.push_back(id);
         removeIds.push_back(id);
     }
 
@@ -158,13 +154,9 @@ std::string Publisher::Publish(engine::Engine& engine, double now, bool force) {
     std::string sceneJson, cameraJson, settingsJson;
     if (ch.look) {
         const auto& l = engine.Look();
-        sceneJson = Json{
-            {"name", l.name},
-            {"sky", l.sky},
-            {"fog", l.fog},
-            {"ambient", l.ambient},
-            {"sun",
-             l.sun}}.dump();
+        sceneJson = Json{{"name", l.name}, {"sky", l.sky}, {"fog", l.fog}, {"ambient", l.ambient},
+                         {"sun", l.sun}}
+                        .dump();
     }
     if (ch.camera) {
         const auto& c = engine.Camera();
@@ -190,8 +182,7 @@ std::string Publisher::Publish(engine::Engine& engine, double now, bool force) {
     if (!objs.empty()) msg += JoinMessage(",\"objects\":[", objs);
     if (!goneIds.empty()) msg += ",\"gone\":" + Json(goneIds).dump();
     if (!widgets.empty()) msg += JoinMessage(",\"ui\":[", widgets);
-    if (!uiGone.empty())
-        msg += ",\"uiGone\":" + Json(uiGone).dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (!uiGone.empty()) msg += ",\"uiGone\":" + Json(uiGone).dump(-1, ' ', false, Json::error_handler_t::replace);
     if (ch.avatar) msg += ",\"avatar\":" + std::to_string(avatar_);
     if (!cameraJson.empty()) msg += ",\"camera\":" + cameraJson;
     if (!settingsJson.empty()) msg += ",\"settings\":" + settingsJson;
