@@ -333,24 +333,14 @@ void PlayerController::OnSceneLoaded(engine::Engine& e, const std::string& scene
     const bool first = !g_placed;
     g_placed = true;
     // The game's first scene keeps the saved position when it was saved there; anywhere else
-    // the avatar starts at the scene's spawn point (its first entrance's place).
+    // the avatar starts at the scene's spawn point ("PlayerSpawn", beside its first entrance).
     if (first && hasRecord && kvs.scene == scene) {
         p->Teleport(kvs.PlayerPostion, p->gameObject().LocalRotation().y);
         return;
     }
-    engine::GameObject* spawn = nullptr;
-    std::vector<engine::GameObject*> stack{&e.SceneRoot()};
-    while (!stack.empty() && !spawn) {
-        engine::GameObject* o = stack.back();
-        stack.pop_back();
-        if (o != &e.SceneRoot() && (o->Name() == "PlayerSpawn" || o->Name() == "Entry")) {
-            spawn = o;
-            break;
-        }
-        for (auto it = o->Children().rbegin(); it != o->Children().rend(); ++it)
-            stack.push_back(it->get());
-    }
-    if (spawn) p->Teleport(spawn->WorldPosition(), spawn->LocalRotation().y);
+    // The scene's arrival (an entrance) may move it again when the scene starts.
+    if (engine::GameObject* spawn = e.SceneRoot().FindDeep("PlayerSpawn"))
+        p->Teleport(spawn->WorldPosition(), spawn->LocalRotation().y);
 }
 
 void PlayerController::Reset() {

@@ -305,16 +305,15 @@ void Check(engine::DataErrors& errors) {
     if (!d.anims.Find(d.idleAnim))
         errors.Add("data/world/anims.json", "idle", "no animation \"" + d.idleAnim + "\"");
     for (const auto& w : d.ways) {
-        anim(w->moveAnimation, "ways." + w->ID + ".moveAnimation");
-        anim(w->stopAnimation, "ways." + w->ID + ".stopAnimation");
+        anim(w->moveAnimation, w->ID + ".moveAnimation");
+        anim(w->stopAnimation, w->ID + ".stopAnimation");
         if (w->type == PlayerMoveWayType::跑步) {
             const PlayerMoveWayDB* walk = d.ways.Find(w->walkWay);
             if (!walk || walk->type != PlayerMoveWayType::行走)
-                errors.Add(ways, "ways." + w->ID + ".walkWay",
-                           "\"" + w->walkWay + "\" is not a walking way");
+                errors.Add(ways, w->ID + ".walkWay", "\"" + w->walkWay + "\" is not a walking way");
         }
         if (w->hasVehicle && !g_prefabs.count(w->veihicle.model))
-            errors.Add(ways, "ways." + w->ID + ".veihicle.model",
+            errors.Add(ways, w->ID + ".veihicle.model",
                        "prefab \"" + w->veihicle.model + "\" is not defined");
     }
     auto kind = [&](const std::string& id, PlayerMoveWayType t, const char* key) {
