@@ -181,4 +181,16 @@ void BasicCanvas::OpenPropertyInfoPanel(const std::string& name, const std::stri
     panel->gameObject().SetActive(true);
 }
 
+void HideMainInterface::OnEnable() {
+    if (!BasicCanvas::Go) return;
+    for (engine::GameObject* o : {BasicCanvas::Go->Ways, BasicCanvas::Go->LowerRightBtns})
+        if (o) o->SetActive(false);
+}
+
+void HideMainInterface::OnDisable() {
+    if (!BasicCanvas::Go) return;
+    for (engine::GameObject* o : {BasicCanvas::Go->Ways, BasicCanvas::Go->LowerRightBtns})
+        if (o) o->SetActive(true);
+}
+
 }  // namespace lifesim

@@ -58,4 +58,12 @@ public:
     void OpenPropertyInfoPanel(const std::string& name, const std::string& intro);
 };
 
+// On a scene that is no game place (the engine's demo, tool scenes): the way buttons and the
+// lower-right buttons stay hidden while it is loaded; the HUD stays.
+class HideMainInterface : public engine::Component {
+public:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
 }  // namespace lifesim

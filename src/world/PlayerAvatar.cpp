@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
+#include "world/BasicCanvas.h"
 #include "world/PlayerMoveWays.h"
 
 namespace lifesim {
@@ -411,6 +412,9 @@ void PlayerMove::PlayAction(const MyAnimation& a) {
 void RegisterWorldComponents(engine::ComponentRegistry& registry) {
     registry.Register("PlayerMove", [](engine::GameObject& obj, engine::JsonReader&) {
         obj.AddComponent<PlayerMove>();
+    });
+    registry.Register("HideMainInterface", [](engine::GameObject& obj, engine::JsonReader&) {
+        obj.AddComponent<HideMainInterface>();
     });
     registry.Register("FollowCamera", [](engine::GameObject& obj, engine::JsonReader& r) {
         auto& c = obj.AddComponent<FollowCamera>();

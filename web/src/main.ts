@@ -71,6 +71,7 @@ Object.defineProperty(window, '__lifesim', {
     get renderScale() { return scene.scale; },
     get fadedMeshes() { return scene.fadedCount; },
     avatarHead: () => scene.avatarHead(),
+    avatarAnim: () => scene.avatarAnim(),
   }),
 });
 

@@ -574,6 +574,12 @@ export class Scene3D {
   private avatarParts: NodeEntry[] = [];
   private avatarPartCount = -1;
 
+  /** The pose the avatar is drawn in, for the end-to-end tests. */
+  avatarAnim(): string | null {
+    const root = this.avatarId !== null ? this.nodes.get(this.avatarId) : undefined;
+    return root ? root.data.anim?.name ?? 'idle' : null;
+  }
+
   private animateAvatar(dt: number): boolean {
     const root = this.avatarId !== null ? this.nodes.get(this.avatarId) : undefined;
     if (!root) return false;
