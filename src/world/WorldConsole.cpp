@@ -59,7 +59,7 @@ void RegisterWorldConsole(engine::ConsoleCommands& console, engine::Engine&) {
             const auto& shown = WarningController::OnScreen();
             j["refused"] = shown.size() > before ? shown.back().text
                            : !PlayerMoveWays::vehiclesAllowed && type == PlayerMoveWayType::载具
-                               ? std::string("这里不能使用载具")
+                               ? std::string("vehicles are not allowed in this scene")
                                : std::string();
         }
         return ConsoleResult::Answer(j);

@@ -156,6 +156,10 @@ TEST_F(PlayerWorld, TheBagsVehicleRidesAndAVehicleFreeSceneSendsTheRiderWalking)
     EXPECT_FALSE(PlayerMoveWays::vehicleBtn->thisToggle->Interactable());
     EXPECT_FALSE(PlayerMoveWays::Choose(PlayerMoveWayType::载具));
     EXPECT_EQ(WayID(), "V_1");
+    auto r = game_->Console().Run("way vehicle");
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ((*r.answer)["way"], "walk");
+    EXPECT_EQ((*r.answer)["refused"], "vehicles are not allowed in this scene");
 
     PlayerMoveWays::OnSceneStart(true);
     EXPECT_TRUE(PlayerMoveWays::vehicleBtn->thisToggle->Interactable());
@@ -169,8 +173,11 @@ TEST_F(PlayerWorld, TheBagsVehicleRidesAndAVehicleFreeSceneSendsTheRiderWalking)
 
 TEST_F(PlayerWorld, ReleasingTheStickMidRunStandsAtOnce) {
     ASSERT_TRUE(PlayerMoveWays::Choose(PlayerMoveWayType::跑步));
+    int steps = 0;
+    auto sub = PlayerMove::MoveEvent.Add([&] { ++steps; });
     Stick(0, 1);
     Frames(5);
+    EXPECT_EQ(steps, 6) << "MoveEvent after every movement step";
     EXPECT_GT(Avatar().Speed, 4.0f);
     EXPECT_EQ(engine_->FindById(engine_->AvatarId())->Anim(), "run");
     Stick(0, 0);  // one frame
