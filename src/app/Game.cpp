@@ -13,6 +13,7 @@
 #include "engine/Scenes.h"
 #include "engine/Ui.h"
 #include "save/KvsOperation.h"
+#include "settings/SettingPanel.h"
 #include "ui/WarningController.h"
 
 namespace lifesim {
@@ -76,6 +77,18 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
             engine_->Step(kScriptFrame);
             return ConsoleResult::Answer({{"scene", args[0]}});
         });
+    // The settings' way back to the start page and the start page's way into a game.
+    GameFlow::saveGame = [this] { return SaveGame(); };
+    GameFlow::endGame = [this] { EndGame(); };
+    GameFlow::gameRunning = [this] { return GameRunning(); };
+    GameFlow::continueGame = [this] {
+        return StartOrContinue() && engine_->scenes().Load(std::string(kFirstScene));
+    };
+    GameFlow::newGame = [this] {
+        return StartGame(KvsOperation::NewSaveKey(), true) &&
+               engine_->scenes().Load(std::string(kFirstScene));
+    };
+
     console_.Register("messages", "messages", [](const std::vector<std::string>& args) {
         if (!args.empty()) return ConsoleResult::Error("messages takes no arguments");
         engine::Json list = engine::Json::array();
@@ -86,6 +99,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
 }
 
 Game::~Game() {
+    GameFlow::Clear();
     EndGame();
     engine_->DestroyAll();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/Console.h"
 #include "engine/Content.h"
@@ -23,6 +24,9 @@ class GameContext;
 
 class Game {
 public:
+    // Where a game started from the start page opens.
+    static constexpr std::string_view kFirstScene = "Home_Small";
+
     explicit Game(GameOptions options);
     ~Game();
     Game(const Game&) = delete;

@@ -3,6 +3,7 @@
 // game owns one set and installs it; with no game running every service is empty.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,16 +49,19 @@ struct GameServices {
     std::function<bool(const std::string& item)> useFromBag;
     // The avatar: plays one of its animations by name.
     std::function<void(const std::string& anim)> playAnim;
-    // Scenes: whether the avatar's position in the scene started last is kept by the save.
-    std::function<bool()> saveScenePosition;
-    // Settings: the camera distance (0 near .. 1 far) and the drag sensitivity.
+    // Settings: opens the settings panel (the main interface's settings button).
+    std::function<void()> openSettings;
+    // Settings: the camera distance (0 near to 1 far) and the drag sensitivity factor.
     std::function<float()> cameraDistance;
     std::function<float()> cameraSensitivity;
+    // Scenes: the current scene's entrances as {x, y, z, yaw in degrees}, in register order.
+    std::function<std::vector<std::array<float, 4>>()> sceneEntrances;
+    // Scenes: whether the avatar's position in the scene started last is kept by the save.
+    std::function<bool()> saveScenePosition;
     // The running game: the whole-game save (true when every file was written).
     std::function<bool()> saveGame;
-    // Panels the main interface opens: the player's bag and the settings.
+    // Items: opens the player's bag (the main interface's bag button).
     std::function<void()> openBag;
-    std::function<void()> openSettings;
 
     // The running game's services; an empty set (that stays empty) when no game runs.
     static GameServices& Current();

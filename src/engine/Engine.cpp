@@ -333,6 +333,19 @@ void Engine::SetVolume(const std::string& channel, float v) {
     volumesDirty_ = true;
 }
 
+void Engine::SetMusic(const MusicState& m) {
+    music_ = m;
+    music_.volume = std::clamp(std::isfinite(m.volume) ? m.volume : 1.0f, 0.0f, 1.0f);
+    music_.ramp = std::isfinite(m.ramp) ? std::max(0.0f, m.ramp) : 0.0f;
+    musicDirty_ = true;
+}
+
+void Engine::SetQuality(int level) {
+    if (level == quality_) return;
+    quality_ = level;
+    volumesDirty_ = true;
+}
+
 Engine::Changes Engine::TakeChanges() {
     Changes c;
     c.dirty.swap(dirty_);
@@ -342,6 +355,7 @@ Engine::Changes Engine::TakeChanges() {
     c.look = std::exchange(lookDirty_, false);
     c.avatar = std::exchange(avatarDirty_, false);
     c.volumes = std::exchange(volumesDirty_, false);
+    c.music = std::exchange(musicDirty_, false);
     for (std::uint32_t id : c.dirty)
         if (auto it = byId_.find(id); it != byId_.end()) it->second->ClearDirtyFlag();
     return c;

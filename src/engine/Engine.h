@@ -36,6 +36,14 @@ struct SceneLook {
     float sun = 0.9f;
 };
 
+// The background music as the client should play it: one looping tune, its gain (before the
+// player's music volume) and the seconds over which the client moves to that gain.
+struct MusicState {
+    std::string id;  // empty: silence
+    float volume = 1.0f;
+    float ramp = 0.0f;
+};
+
 struct SoundCue {
     std::string id;
     std::string channel = "sound";  // sound or music
@@ -112,6 +120,15 @@ public:
     // Two-channel mixer: the player's volumes for "music" and "sound".
     float Volume(const std::string& channel) const;
     void SetVolume(const std::string& channel, float v);
+    const MusicState& Music() const { return music_; }
+    void SetMusic(const MusicState& m);
+    // The graphics quality level the client draws at (0 lowest).
+    int Quality() const { return quality_; }
+    void SetQuality(int level);
+    // The authored sounds and tunes, as the client synthesizes them (a JSON object, sent with
+    // every snapshot); empty until set.
+    const std::string& AudioBank() const { return audioBank_; }
+    void SetAudioBank(std::string json) { audioBank_ = std::move(json); }
 
     // For the publisher: what changed since the last TakeChanges().
     struct Changes {
@@ -121,7 +138,8 @@ public:
         bool camera = false;
         bool look = false;
         bool avatar = false;
-        bool volumes = false;
+        bool volumes = false;  // the mixer or the quality level
+        bool music = false;
     };
     Changes TakeChanges();
 
@@ -182,6 +200,10 @@ private:
     bool avatarDirty_ = true;
     std::map<std::string, float> volumes_{{"music", 0.8f}, {"sound", 1.0f}};
     bool volumesDirty_ = false;
+    MusicState music_;
+    bool musicDirty_ = false;
+    int quality_ = 1;
+    std::string audioBank_;
 
     std::vector<std::uint32_t> dirty_;
     std::vector<std::uint32_t> gone_;

@@ -87,8 +87,17 @@ void Publisher::Serialize(engine::GameObject& obj, NodeEntry& e) const {
 }
 
 std::string Publisher::SettingsJson(engine::Engine& engine) const {
-    return Json{{"music", engine.Volume("music")}, {"sound", engine.Volume("sound")}}.dump();
+    return Json{{"music", engine.Volume("music")},
+                {"sound", engine.Volume("sound")},
+                {"quality", engine.Quality()}}
+        .dump();
 }
+
+namespace {
+std::string MusicJson(const engine::MusicState& m) {
+    return Json{{"id", m.id}, {"vol", m.volume}, {"ramp", m.ramp}}.dump();
+}
+}  // namespace
 
 std::string Publisher::Publish(engine::Engine& engine, double now, bool force) {
     if (!force && now - lastPublish_ < kMinInterval) return {};
@@ -119,8 +128,10 @@ std::string Publisher::Publish(engine::Engine& engine, double now, bool force) {
         auto old = mirror_.find(id);
         if (!Publishable(*obj, depth)) {
             if (old != mirror_.end()) {
-                if (old->second.widget) uiGone.push_back(old->second.widgetId);
-                else goneIds.push_back(id);
+                if (old->second.widget)
+                    uiGone.push_back(old->second.widgetId);
+                else
+                    goneIds.push_back(id);
                 removeIds.push_back(id);
             }
             return;
@@ -142,8 +153,10 @@ std::string Publisher::Publish(engine::Engine& engine, double now, bool force) {
     for (std::uint32_t id : ch.gone) {
         auto it = mirror_.find(id);
         if (it == mirror_.end()) continue;
-        if (it->second.widget) uiGone.push_back(it->second.widgetId);
-        else goneIds.push_back(id);
+        if (it->second.widget)
+            uiGone.push_back(it->second.widgetId);
+        else
+            goneIds.push_back(id);
         removeIds.push_back(id);
     }
 
@@ -154,24 +167,33 @@ std::string Publisher::Publish(engine::Engine& engine, double now, bool force) {
     std::string sceneJson, cameraJson, settingsJson;
     if (ch.look) {
         const auto& l = engine.Look();
-        sceneJson = Json{{"name", l.name}, {"sky", l.sky}, {"fog", l.fog}, {"ambient", l.ambient},
-                         {"sun", l.sun}}
-                        .dump();
+        sceneJson = Json{
+            {"name", l.name},
+            {"sky", l.sky},
+            {"fog", l.fog},
+            {"ambient", l.ambient},
+            {"sun",
+             l.sun}}.dump();
     }
     if (ch.camera) {
         const auto& c = engine.Camera();
         cameraJson = Json{{"pos", Vec(c.pos)}, {"look", Vec(c.look)}, {"fov", c.fov}}.dump();
     }
     if (ch.volumes) settingsJson = SettingsJson(engine);
+    std::string musicJson;
+    if (ch.music) musicJson = MusicJson(engine.Music());
+    const std::string& bank = engine.AudioBank();
 
     bool any = !updates.empty() || !goneIds.empty() || !uiGone.empty() || !ch.sounds.empty() ||
-               ch.camera || ch.look || ch.avatar || ch.volumes;
+               ch.camera || ch.look || ch.avatar || ch.volumes || ch.music;
 
     std::lock_guard lock(mutex_);
     for (std::uint32_t id : removeIds) mirror_.erase(id);
     if (!sceneJson.empty()) sceneJson_ = sceneJson;
     if (!cameraJson.empty()) cameraJson_ = cameraJson;
     if (!settingsJson.empty()) settingsJson_ = settingsJson;
+    if (!musicJson.empty()) musicJson_ = musicJson;
+    if (bank.size() != audioBankJson_.size() || bank != audioBankJson_) audioBankJson_ = bank;
     avatar_ = engine.AvatarId();
     if (!any) return {};
 
@@ -182,10 +204,12 @@ std::string Publisher::Publish(engine::Engine& engine, double now, bool force) {
     if (!objs.empty()) msg += JoinMessage(",\"objects\":[", objs);
     if (!goneIds.empty()) msg += ",\"gone\":" + Json(goneIds).dump();
     if (!widgets.empty()) msg += JoinMessage(",\"ui\":[", widgets);
-    if (!uiGone.empty()) msg += ",\"uiGone\":" + Json(uiGone).dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (!uiGone.empty())
+        msg += ",\"uiGone\":" + Json(uiGone).dump(-1, ' ', false, Json::error_handler_t::replace);
     if (ch.avatar) msg += ",\"avatar\":" + std::to_string(avatar_);
     if (!cameraJson.empty()) msg += ",\"camera\":" + cameraJson;
     if (!settingsJson.empty()) msg += ",\"settings\":" + settingsJson;
+    if (!musicJson.empty()) msg += ",\"music\":" + musicJson;
     if (!ch.sounds.empty()) {
         Json a = Json::array();
         for (auto& s : ch.sounds) a.push_back({{"id", s.id}, {"ch", s.channel}, {"vol", s.volume}});
@@ -217,6 +241,8 @@ std::string Publisher::Snapshot(std::uint64_t* seq) const {
     msg += ",\"avatar\":" + std::to_string(avatar_);
     msg += ",\"camera\":" + cameraJson_;
     msg += ",\"settings\":" + settingsJson_;
+    msg += ",\"music\":" + musicJson_;
+    if (!audioBankJson_.empty()) msg += ",\"audioBank\":" + audioBankJson_;
     msg += '}';
     if (seq) *seq = seq_;
     return msg;

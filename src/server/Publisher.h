@@ -55,6 +55,8 @@ private:
     std::string sceneJson_ = "{}";
     std::string cameraJson_ = "{}";
     std::string settingsJson_ = "{}";
+    std::string musicJson_ = R"({"id":"","vol":1,"ramp":0})";
+    std::string audioBankJson_;
     std::uint32_t avatar_ = 0;
     std::uint64_t seq_ = 0;
     std::deque<std::pair<std::uint64_t, std::string>> recent_;

@@ -110,10 +110,12 @@ bool SettingController::Save() {
 void SettingController::ApplyVolumes() {
     engine().SetVolume("sound", saveData.soundEffectValue);
     engine().SetVolume("music", saveData.musicValue);
+    engine().SetQuality(saveData.qualityLevel);
 }
 
 void SettingController::SetRenderScale(float value) {
     saveData.qualityLevel = static_cast<int>(std::floor(value));
+    engine().SetQuality(saveData.qualityLevel);
 }
 
 void SettingController::SetMusicVolume(float volume) {

@@ -39,6 +39,7 @@ public:
     // Writes the record under "save"; false when the file could not be written.
     bool Save();
 
+    // The whole part of `value` becomes the quality level the client draws at.
     void SetRenderScale(float value);
     void SetMusicVolume(float volume);
     void SetSoundEffectVolume(float volume);

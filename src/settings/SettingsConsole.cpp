@@ -3,8 +3,12 @@
 #include <string>
 
 #include "engine/Console.h"
+#include "engine/Engine.h"
+#include "engine/Scenes.h"
+#include "settings/AudioController.h"
 #include "settings/SettingController.h"
 #include "settings/SettingData.h"
+#include "settings/SettingPanel.h"
 #include "settings/SettingsSubsystem.h"
 
 namespace lifesim {
@@ -66,9 +70,29 @@ ConsoleResult SaveSettings(const std::vector<std::string>& args) {
     return ConsoleResult::Answer({{"saved", "Setting.kvs"}});
 }
 
+ConsoleResult Music(const std::vector<std::string>& args) {
+    BGMusic* m = BGMusic::ins;
+    if (!m) return ConsoleResult::Error("the background music is not running");
+    if (!args.empty()) return ConsoleResult::Error("usage: music");
+    return ConsoleResult::Answer({{"clip", m->Clip()},
+                                  {"target", m->Target()},
+                                  {"volume", m->SourceVolume()},
+                                  {"starts", m->ClipStarts()}});
+}
+
 }  // namespace
 
-void RegisterSettingsConsole(engine::ConsoleCommands& console, engine::Engine& /*engine*/) {
+void RegisterSettingsConsole(engine::ConsoleCommands& console, engine::Engine& engine) {
+    console.Register("music", "music", Music);
+    console.Register("tostart", "tostart", [&engine](const std::vector<std::string>& args) {
+        if (!args.empty()) return ConsoleResult::Error("usage: tostart");
+        if (!Setting::ins) return ConsoleResult::Error("the settings panel is not there");
+        Setting::ins->BackToStart();
+        // The teardown waits a frame, as after a tap.
+        engine.Step(1.0f / 60.0f);
+        engine.Step(1.0f / 60.0f);
+        return ConsoleResult::Answer({{"scene", engine.scenes().CurrentName()}});
+    });
     console.Register("settings", "settings", Settings);
     console.Register("set", "set NAME VALUE", Set);
     console.Register("settings.save", "settings.save", SaveSettings);

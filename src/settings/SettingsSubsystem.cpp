@@ -3,29 +3,45 @@
 
 #include "core/GameServices.h"
 #include "engine/Engine.h"
+#include "settings/AudioController.h"
+#include "settings/AudioData.h"
 #include "settings/SettingController.h"
 #include "settings/SettingData.h"
+#include "settings/SettingPanel.h"
 
 namespace lifesim {
 
 const engine::Subsystem& SettingsSubsystem() {
     static const engine::Subsystem kSettings{
         .name = "settings",
-        .catalogues = {&SettingCatalogue()},
+        .catalogues = {&SettingCatalogue(), &AudioCatalogue()},
+        .components = RegisterSettingComponents,
         .commands = RegisterSettingsConsole,
-        // One record for the whole program, shared by every slot: read when the program
-        // boots, not per game.
+        // The audio, the music, the panel and the one settings record serve the whole program
+        // and every slot: made when the program boots, not per game. The record comes last, so
+        // that it applies to everything before it.
         .boot =
             [](engine::Engine& e) {
+                e.SetAudioBank(AudioBankData::Global().ClientJson());
+                engine::CreateKeptObject(e, "AudioController").AddComponent<AudioController>();
+                engine::CreateKeptObject(e, "BGMusic").AddComponent<BGMusic>();
+                Setting::Create(e);
                 auto& obj = engine::CreateKeptObject(e, "SettingController");
                 obj.AddComponent<SettingController>().Initial();
             },
-        // The camera of each game starts at the player's distance and sensitivity.
         .provide =
             [] {
                 GameServices& s = GameServices::Current();
+                s.openSettings = [] { Setting::OpenInGame(); };
                 s.cameraDistance = [] { return SettingController::saveData.vCamValue; };
                 s.cameraSensitivity = [] { return SettingController::saveData.camSensiValue; };
+                if (Setting::ins) Setting::ins->ShowOpenButton(true);
+            },
+        .endGame =
+            [] {
+                if (!Setting::ins) return;
+                Setting::ins->Close();
+                Setting::ins->ShowOpenButton(false);
             },
     };
     return kSettings;

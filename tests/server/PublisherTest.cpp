@@ -152,3 +152,33 @@ TEST_F(PublisherFixture, WaitNextHandsOutMissedDiffsOrAsksForASnapshot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The music and the quality are state a reconnecting page must get again; the bank rides on
+// every snapshot, never on a diff.
+TEST_F(PublisherFixture, MusicQualityAndTheSoundBankReachNewAndOldPages) {
+    engine.SetAudioBank(R"({"effects":{"tap":[]},"tunes":{}})");
+    engine.SetMusic({"home", 1.0f, 0.5f});
+    engine.SetQuality(2);
+    Json d = Diff();
+    EXPECT_EQ(d["music"], (Json{{"id", "home"}, {"vol", 1.0}, {"ramp", 0.5}}));
+    EXPECT_EQ(d["settings"]["quality"], 2);
+    EXPECT_FALSE(d.contains("audioBank"));
+
+    Json snap = Json::parse(pub.Snapshot());
+    EXPECT_EQ(snap["music"]["id"], "home");
+    EXPECT_EQ(snap["settings"]["quality"], 2);
+    EXPECT_EQ(snap["audioBank"]["effects"].size(), 1u);
+
+    // Unchanged: nothing sent; the same quality again is no change either.
+    engine.SetQuality(2);
+    EXPECT_TRUE(pub.Publish(engine, 0, true).empty());
+    engine.SetMusic({"", 0.0f, 0.0f});
+    d = Diff();
+    EXPECT_EQ(d["music"]["id"], "");
+    EXPECT_FALSE(d.contains("settings"));
+    EXPECT_EQ(Json::parse(pub.Snapshot())["music"]["id"], "");
+}
+
+}  // namespace

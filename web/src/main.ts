@@ -4,7 +4,7 @@ import { Sound } from './audio';
 import { Controls } from './input';
 import { Connection } from './net';
 import { Scene3D } from './scene3d';
-import type { ServerMessage } from './types';
+import type { ServerMessage, Settings } from './types';
 import { UI } from './ui';
 
 const $ = (id: string) => document.getElementById(id) as HTMLElement;
@@ -14,6 +14,7 @@ const banner = $('banner');
 const scene = new Scene3D($('view'), $('labels'));
 const sound = new Sound();
 const state = { snapshotSeen: false, synced: false, lastSeq: -1 };
+let settings: Settings = {};
 
 const net = new Connection({
   message: (m) => apply(m),
@@ -38,7 +39,12 @@ function apply(m: ServerMessage): void {
   }
   if (typeof m.seq === 'number') state.lastSeq = m.seq;
   if (m.scene) scene.setScene(m.scene);
-  if (m.settings) sound.setVolumes(m.settings);
+  if (m.audioBank) sound.setBank(m.audioBank);
+  if (m.settings) {
+    settings = { ...settings, ...m.settings };
+    sound.setVolumes(m.settings);
+  }
+  if (m.music) sound.setMusic(m.music);
   if (m.gone) scene.removeNodes(m.gone);
   if (m.objects) scene.applyNodes(m.objects, snap || !!m.scene);
   if (m.avatar !== undefined) scene.setAvatar(typeof m.avatar === 'number' ? m.avatar : null);
@@ -72,6 +78,8 @@ Object.defineProperty(window, '__lifesim', {
     get fadedMeshes() { return scene.fadedCount; },
     avatarHead: () => scene.avatarHead(),
     avatarAnim: () => scene.avatarAnim(),
+    get audio() { return { ...sound.stats }; },
+    get settings() { return { ...settings }; },
   }),
 });
 
@@ -88,12 +96,25 @@ window.setTimeout(() => {
   if (!state.snapshotSeen) banner.hidden = false;
 }, 6000);
 
+// Footsteps follow the avatar's drawn movement on the ground.
+let lastAvatar: number[] | null = null;
+function footsteps(dt: number): void {
+  const p = scene.avatarPos();
+  let speed = 0;
+  if (p && lastAvatar && dt > 0) speed = Math.hypot(p[0] - lastAvatar[0], p[2] - lastAvatar[2]) / dt;
+  // A teleport (an entrance, a scene change) is no walk.
+  if (speed > 15) speed = 0;
+  lastAvatar = p ? [p[0], p[1], p[2]] : null;
+  sound.footsteps(speed, dt);
+}
+
 let last = performance.now();
 function frame(now: number): void {
   const dt = Math.min(0.1, Math.max(0, (now - last) / 1000));
   last = now;
   controls.update(now);
   scene.frame(dt);
+  footsteps(dt);
   net.flush();
   requestAnimationFrame(frame);
 }

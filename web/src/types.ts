@@ -75,6 +75,38 @@ export interface CameraInfo {
 export interface Settings {
   music?: number;
   sound?: number;
+  /** Graphics quality level: 0 low, 1 middle, 2 high (shadows, pixel ratio, rain density). */
+  quality?: number;
+}
+
+export interface VoiceRecipe {
+  wave: string;
+  f: number[];
+  at?: number;
+  dur: number;
+  gain: number;
+  filter?: BiquadFilterType;
+}
+
+export interface TuneRecipe {
+  bpm: number;
+  root: number;
+  lead: { wave: OscillatorType; gain: number; attack?: number; release?: number; filter?: number };
+  bass: { wave: OscillatorType; gain: number; attack?: number; release?: number; filter?: number };
+  /** [semitones above the root or null for a rest, beats] */
+  melody: Array<[number | null, number]>;
+  bassline: Array<[number | null, number]>;
+}
+
+export interface AudioBank {
+  effects?: Record<string, VoiceRecipe[]>;
+  tunes?: Record<string, TuneRecipe>;
+}
+
+export interface MusicInfo {
+  id: string;
+  vol?: number;
+  ramp?: number;
 }
 
 export interface AudioCue {
@@ -95,6 +127,8 @@ export interface ServerMessage {
   camera?: CameraInfo;
   settings?: Settings;
   audio?: AudioCue[];
+  music?: MusicInfo;
+  audioBank?: AudioBank;
 }
 
 export type InputEvent =
