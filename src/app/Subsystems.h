@@ -20,15 +20,17 @@ const std::vector<const engine::Subsystem*>& GameSubsystems();
 // property controller, items, buffs, videos, video games, houses, furniture, bank, pets, the
 // player, stocks, favour, takeout, guilds, game boosting, fundraising, music, difficulty and the
 // group chat; then achievements; then the save service (with the remembered scene and the taxi
-// panel). Each controller is created in this
-// order, then each is started in it, so every one finds the ones before it ready.
-inline constexpr std::array<std::string_view, 8> kCreationOrder = {"GameTime",
+// panel). The HUD and the main interface on it come after the controllers whose values they
+// show. Each controller is created in this order, then each is started in it, so every one
+// finds the ones before it ready.
+inline constexpr std::array<std::string_view, 9> kCreationOrder = {"GameTime",
                                                                    "WeatherController",
                                                                    "PropertyController",
                                                                    "GamePropsController",
                                                                    "BuffController",
                                                                    "PlayerController",
                                                                    "CoreHud",
+                                                                   "BasicCanvas",
                                                                    "SceneController"};
 
 // The whole-game save order: the player controller, items, properties, buffs, houses,

@@ -3,6 +3,8 @@
 
 #include "clothing/PlayerCloth.h"
 #include "clothing/PlayerClothSO.h"
+#include "world/PlayerAvatar.h"
+#include "world/PlayerMoveWays.h"
 
 namespace lifesim {
 
@@ -15,15 +17,23 @@ const engine::Subsystem& ClothingSubsystem() {
         .commands = RegisterClothingConsole,
         .controllers =
             {
-                // The player controller's share so far: the appearance record in the player
-                // file (the avatar itself belongs to the scene).
+                // The player controller: the game's one avatar (the world's) and its file,
+                // which holds the appearance record beside the position, the way and the way
+                // timers. It sits here because it needs both the world and the clothing.
                 {.name = "PlayerController",
-                 .start = [](engine::Engine&) -> engine::GameObject* {
+                 .create = PlayerController::Create,
+                 .start = [](engine::Engine& e) -> engine::GameObject* {
                      PlayerCloth::LoadClothSaveFromSlot();
+                     PlayerController::Load();
+                     CameraMove::Initial(e);
                      return nullptr;
                  },
                  .save = PlayerCloth::SaveClothSaveToSlot,
-                 .reset = PlayerCloth::ResetStatics},
+                 .reset =
+                     [] {
+                         PlayerCloth::ResetStatics();
+                         PlayerController::Reset();
+                     }},
             },
     };
     return kClothing;

@@ -11,6 +11,7 @@
 #include "items/ItemData.h"
 #include "save/KvsOperation.h"
 #include "world/PlayerAvatar.h"
+#include "world/PlayerMoveWays.h"
 
 namespace lifesim {
 
@@ -22,7 +23,6 @@ std::optional<ClothSave> PlayerCloth::clothSave;
 namespace {
 
 // The player file, until the player controller keeps it.
-std::unique_ptr<engine::KvsFile> g_playerFile;
 
 constexpr const char* kSlotNames[PlayerCloth::kSlotCount] = {"head", "cloth", "pant", "shoe",
                                                              "eye",  "mouse", "ear"};
@@ -192,16 +192,13 @@ void PlayerCloth::SaveClothSave(engine::KvsFile& file) {
 }
 
 void PlayerCloth::LoadClothSaveFromSlot() {
-    KvsOperation::InitCacheFile(g_playerFile, KvsOperation::KvsPlayerFile(),
-                                [](const engine::KvsFile& f) { (void)ReadClothSave(f); });
-    LoadClothSave(*g_playerFile);
+    // The player file is the player controller's; the appearance is one record in it.
+    LoadClothSave(PlayerController::File([](const engine::KvsFile& f) { (void)ReadClothSave(f); }));
 }
 
 bool PlayerCloth::SaveClothSaveToSlot() {
-    const std::string path = KvsOperation::KvsPlayerFile();
-    KvsOperation::InitCacheFile(g_playerFile, path);
-    SaveClothSave(*g_playerFile);
-    return KvsOperation::Save(g_playerFile, path);
+    SaveClothSave(PlayerController::File());
+    return PlayerController::Save();
 }
 
 void PlayerCloth::ClearWorn() {
@@ -211,7 +208,6 @@ void PlayerCloth::ClearWorn() {
 void PlayerCloth::ResetStatics() {
     ClearWorn();
     clothSave.reset();
-    g_playerFile.reset();
 }
 
 void PlayerCloth::RecordGender(PlayerGender gender) {
@@ -437,6 +433,7 @@ void PlayerCloth::MyStart() {
     MakeUpForChoose(girl ? GirlModel : BoyModel, BoyModel, GirlModel, Current(), {}, {}, {}, {},
                     skin, eye);
     MakeUpAllDefalt(Current());
+    if (auto* p = gameObject().GetComponent<PlayerMove>()) p->StartBody(girl, BoyModel, GirlModel);
 }
 
 void PlayerCloth::ChooseBoy() {
@@ -457,6 +454,7 @@ void PlayerCloth::Choose(PlayerGender gender) {
                     {ini.HairGo, ini.mat_hair}, {ini.TopGo, ini.mat_top},
                     {ini.BottomGo, ini.mat_bottom}, {ini.ShoeGo, ini.mat_Shoe}, ini.mat_Skin,
                     ini.mat_Eye);
+    if (auto* p = gameObject().GetComponent<PlayerMove>()) p->StartBody(girl, BoyModel, GirlModel);
     ChooseGenderAction.Raise();
 }
 

@@ -19,7 +19,15 @@ void HudPanel::OnEnable() {
 }
 
 void HudPanel::Refresh() {
-    if (clock) clock->SetText(GameTime::CalculateTimeReturnHourMinute(GameTime::AllMinute));
+    if (clock) {
+        int mi, h, d, mo, y, wd;
+        GameTime::CalculateTime(GameTime::AllMinute, mi, h, d, mo, y, wd);
+        auto two = [](int v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
+        std::string text = SmallTimeStr;
+        for (auto [key, value] : {std::pair{"{0}", two(h)}, std::pair{"{1}", two(mi)}})
+            if (auto at = text.find(key); at != std::string::npos) text.replace(at, 3, value);
+        clock->SetText(text);
+    }
     if (date) date->SetText(GameTime::CalculateTimeReturnDateFormat2(GameTime::AllMinute));
 }
 

@@ -14,6 +14,8 @@ public:
     engine::Text* clock = nullptr;
     engine::Text* date = nullptr;
     StatusPanel* status = nullptr;
+    // The clock's format: {0} the hour, {1} the minute, both with two digits.
+    std::string SmallTimeStr = "{0}:{1}";
 
     void OnEnable() override;
     void Refresh();

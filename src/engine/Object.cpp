@@ -395,6 +395,13 @@ void GameObject::SetLabel(std::string label) {
     MarkDirty();
 }
 
+void GameObject::SetAnim(std::string anim, float speed) {
+    if (anim == anim_ && speed == animSpeed_) return;
+    anim_ = std::move(anim);
+    animSpeed_ = speed;
+    MarkDirty();
+}
+
 void GameObject::MarkDirty() {
     if (dirty_) return;
     dirty_ = true;

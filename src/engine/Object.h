@@ -186,6 +186,11 @@ public:
     void SetShapes(std::vector<Shape> shapes);
     const std::string& Label() const { return label_; }
     void SetLabel(std::string label);
+    // The pose the client animates the object's figure in (a walk, a run, an action) and the
+    // speed the pose plays at; empty draws it still.
+    const std::string& Anim() const { return anim_; }
+    float AnimSpeed() const { return animSpeed_; }
+    void SetAnim(std::string anim, float speed);
 
     // Something the client draws changed: the next published frame carries this object.
     void MarkDirty();
@@ -218,6 +223,8 @@ private:
     int layer_ = 0;
     std::vector<Shape> shapes_;
     std::string label_;
+    std::string anim_;
+    float animSpeed_ = 1.0f;
 };
 
 }  // namespace engine

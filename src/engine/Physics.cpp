@@ -846,7 +846,7 @@ void CharacterController::MoveVertical(float dy) {
 void CharacterController::FixedUpdate(float dt) {
     if (!std::isfinite(dt) || dt <= 0) return;
     float g = std::isfinite(gravity) ? gravity : 0.0f;
-    vy_ = std::max(vy_ - g * dt, -kTerminalSpeed);
+    vy_ = constantFall ? -std::min(g, kTerminalSpeed) : std::max(vy_ - g * dt, -kTerminalSpeed);
     MoveVertical(vy_ * dt);
     if (grounded_) vy_ = 0;
 }

@@ -80,6 +80,8 @@ public:
     float height = 1.7f;
     float stepOffset = 0.35f;
     float gravity = 20.0f;
+    // With it, `gravity` is a constant falling speed (metres per second), not an acceleration.
+    bool constantFall = false;
     // Layers whose colliders block this body.
     unsigned collisionMask = 0xffffffffu;
 

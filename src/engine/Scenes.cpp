@@ -219,6 +219,13 @@ void Scenes::BuildCollider(const Json& j, GameObject& obj, const std::string& fi
     r.Finish();
 }
 
+
+GameObject* Scenes::BuildPrefab(const std::string& prefab, GameObject& parent,
+                                DataErrors& errors) {
+    if (!LoadPrefabs(errors)) return nullptr;
+    return Build(Json{{"prefab", prefab}}, parent, "data/prefabs", prefab, errors, false);
+}
+
 GameObject* Scenes::Build(const Json& jIn, GameObject& parent, const std::string& file,
                           const std::string& path, DataErrors& errors, bool asWidget) {
     Json j = jIn;

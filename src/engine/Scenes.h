@@ -78,6 +78,9 @@ public:
     Event<const std::string&>& SceneLoaded() { return sceneLoaded_; }
     Event<const std::string&>& SceneUnloading() { return sceneUnloading_; }
 
+    // Builds one object from a prefab under `parent` (the prefabs are read first if needed);
+    // null, with the problems in `errors`, when the prefab is unknown or broken.
+    GameObject* BuildPrefab(const std::string& prefab, GameObject& parent, DataErrors& errors);
     // Builds one object (with children) from its JSON under `parent`; used by loaders and tests.
     GameObject* Build(const Json& j, GameObject& parent, const std::string& file,
                       const std::string& path, DataErrors& errors, bool asWidget);

@@ -8,6 +8,7 @@
 #include "core/PropertyController.h"
 #include "core/TickOrder.h"
 #include "items/GamePropsController.h"
+#include "world/PlayerMoveWays.h"
 
 namespace lifesim {
 
@@ -96,6 +97,7 @@ void GamePropsBase::LoadVehicle() {
         c->LoadedVehicle = self;
     }
     saveData->ifVehicleLoaded = true;
+    PlayerMoveWays::LoadVehicle(data->PlayerMoveWayDB);
     LoadVehicleEvent.Raise(true);
 }
 
@@ -104,7 +106,10 @@ void GamePropsBase::UnLoadVehicle() {
     saveData->ifVehicleLoaded = false;
     UnLoadVehicleEvent.Raise(false);
     if (auto* c = GamePropsController::ins)
-        if (c->LoadedVehicle.get() == this) c->LoadedVehicle.reset();
+        if (c->LoadedVehicle.get() == this) {
+            c->LoadedVehicle.reset();
+            PlayerMoveWays::UnLoadVehicle();
+        }
 }
 
 int GamePropsBase::TotalWeight() const {

@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "items/ItemData.h"
 #include "save/KvsOperation.h"
+#include "world/PlayerMoveWays.h"
 
 namespace lifesim {
 
@@ -297,6 +298,7 @@ void GamePropsController::InitialAllOwnedProps() {
     allOwnedProps.clear();
     allUseIntervalProp.clear();
     LoadedVehicle.reset();
+    PlayerMoveWays::registeredVehicleWay.clear();
 
     if (const engine::Json* list = file_PropsController->Find(propKey)) {
         if (!list->is_array()) {
@@ -347,6 +349,7 @@ void GamePropsController::InitialAllOwnedProps() {
                         rec->saveData->ifVehicleLoaded = false;
                     } else {
                         LoadedVehicle = rec;
+                        PlayerMoveWays::LoadVehicle(kind->PlayerMoveWayDB);
                     }
                 }
                 if (ClothPropsSaveData* cs = rec->ClothSave()) {

@@ -80,6 +80,7 @@ void Publisher::Serialize(engine::GameObject& obj, NodeEntry& e) const {
         j["shapes"] = std::move(shapes);
     }
     if (!obj.Label().empty()) j["label"] = obj.Label();
+    if (!obj.Anim().empty()) j["anim"] = Json{{"name", obj.Anim()}, {"speed", obj.AnimSpeed()}};
     e.widget = false;
     e.widgetId.clear();
     e.json = j.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -130,14 +130,14 @@ void SettingController::SetSoundEffectVolume(float volume) {
 
 void SettingController::SetCamSensi(float val) {
     saveData.camSensiValue = val;
+    CameraMove::SetSensitivity(val);
 }
 
 bool SettingController::ViewSlider(float onvalue) {
     FollowCamera* cam = FollowCamera::Find(engine());
     if (!cam) return false;
     saveData.vCamValue = onvalue;
-    const SettingIni& ini = SettingIni::Global();
-    cam->distance = ini.cameraNear + (ini.cameraFar - ini.cameraNear) * onvalue;
+    CameraMove::SetVCam(onvalue);
     return true;
 }
 

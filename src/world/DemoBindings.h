@@ -11,9 +11,9 @@ namespace lifesim {
 
 class SliderReadout : public engine::Component {
 public:
-    std::string label;    // sibling text widget's name
+    std::string label;          // sibling text widget's name
     std::string format = "{}";  // "{}" is replaced by the value
-    std::string channel;  // a mixer channel the value (0..100) drives, or empty
+    std::string channel;        // a mixer channel the value (0..100) drives, or empty
 
     void OnEnable() override;
 

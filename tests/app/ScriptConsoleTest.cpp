@@ -9,7 +9,7 @@
 namespace {
 
 struct ConsoleFixture : gametest::ScriptFixture {
-    ConsoleFixture() : ScriptFixture("Demo", 7) {}
+    ConsoleFixture() : ScriptFixture("Demo", 7, true) {}
 };
 
 TEST_F(ConsoleFixture, WarningButtonShowsAMessageThatLeavesByItself) {

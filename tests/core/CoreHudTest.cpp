@@ -38,6 +38,9 @@ TEST_F(CoreHud, ClockFollowsTheGame) {
     EXPECT_EQ(W("HudCanvas/Hud/Money/Value").Text(), "500");
     lifesim::PropertyController::SetMoney(-20);
     EXPECT_EQ(W("HudCanvas/Hud/Money/Value").Text(), "480");
+    // Both places always take two digits, past midnight too.
+    Clock().SetTime(15 * 60 + 2);
+    EXPECT_EQ(W("HudCanvas/Hud/Clock").Text(), "00:07");
 }
 
 TEST_F(CoreHud, StatusScreenListsEveryValueAndStopsTheClock) {

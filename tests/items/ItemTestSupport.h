@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "clothing/PlayerCloth.h"
+#include "clothing/PlayerClothSO.h"
 #include "core/GameTime.h"
 #include "core/GlobalData.h"
 #include "core/PropertyController.h"
@@ -22,8 +24,6 @@
 #include "ui/UiKit.h"
 #include "ui/WarningController.h"
 #include "world/PlayerAvatar.h"
-#include "clothing/PlayerCloth.h"
-#include "clothing/PlayerClothSO.h"
 
 namespace itemtest {
 
@@ -40,8 +40,14 @@ class ItemTest : public gametest::GameFixture {
 protected:
     ItemTest() : GameFixture(kSlot) {}
 
-    // An avatar in the scene: it walks, and it wears what the player wears.
+    // The game's avatar (or, with no game, one made here): it walks, and it wears what the
+    // player wears.
     lifesim::PlayerCloth& MakeAvatar() {
+        if (auto* p = lifesim::PlayerMove::PlayerIns)
+            if (auto* cloth = p->gameObject().GetComponent<lifesim::PlayerCloth>()) {
+                cloth->MyStart();
+                return *cloth;
+            }
         auto& obj = engine_->Create("Player");
         obj.AddComponent<lifesim::PlayerMove>();
         auto& cloth = obj.AddComponent<lifesim::PlayerCloth>();

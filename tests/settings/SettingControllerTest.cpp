@@ -5,6 +5,7 @@
 #include "settings/SettingData.h"
 #include "support/GameTestSupport.h"
 #include "world/PlayerAvatar.h"
+#include "world/WorldData.h"
 
 namespace gametest {
 namespace {
@@ -221,23 +222,22 @@ protected:
 };
 
 TEST_F(SettingCameraTest, CameraDistanceAppliesAtOnceInAScene) {
-    std::vector<lifesim::FollowCamera*> cams;
-    engine_->SceneRoot().GetComponentsInChildren<lifesim::FollowCamera>(cams);
-    ASSERT_FALSE(cams.empty());
-    const SettingIni& ini = SettingIni::Global();
+    lifesim::FollowCamera* cam = lifesim::FollowCamera::Find(*engine_);
+    ASSERT_NE(cam, nullptr);
+    const auto& config = lifesim::WorldData::ins->camera;
     struct Case {
         float value;
-        float distance;
+        float midRadius;
     };
-    const Case cases[] = {{0.0f, ini.cameraNear},
-                          {1.0f, ini.cameraFar},
-                          {0.5f, (ini.cameraNear + ini.cameraFar) / 2}};
+    const Case cases[] = {{0.0f, config.midRig_min.radius},
+                          {1.0f, config.midRig_max.radius},
+                          {0.5f, (config.midRig_min.radius + config.midRig_max.radius) / 2}};
     for (const auto& c : cases) {
         auto r = game_->Console().Run("set vCamValue " + std::to_string(c.value));
         ASSERT_TRUE(r.error.empty()) << r.error;
         EXPECT_EQ((*r.answer)["changed"], true);
         EXPECT_FLOAT_EQ(SettingController::saveData.vCamValue, c.value);
-        EXPECT_FLOAT_EQ(cams.front()->distance, c.distance);
+        EXPECT_FLOAT_EQ(cam->midRig.radius, c.midRadius);
     }
 }
 

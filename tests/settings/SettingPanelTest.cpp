@@ -12,6 +12,7 @@
 #include "settings/SettingPanel.h"
 #include "support/GameTestSupport.h"
 #include "world/PlayerAvatar.h"
+#include "world/WorldData.h"
 
 namespace gametest {
 namespace {
@@ -80,8 +81,8 @@ TEST_F(SettingPanelTest, TheMainInterfaceButtonOpensEveryFragmentAndTheSlidersCh
     EXPECT_EQ(Text(kPanel + "/Body/Rows/Picture/Quality/Name"), "高");
     EXPECT_FLOAT_EQ(d.camSensiValue, 2.0f);
     // The camera takes the distance at once, and the game's services hand both to the camera.
-    EXPECT_FLOAT_EQ(lifesim::FollowCamera::Find(*engine_)->distance,
-                    lifesim::SettingIni::Global().cameraFar);
+    EXPECT_FLOAT_EQ(lifesim::FollowCamera::Find(*engine_)->midRig.radius,
+                    lifesim::WorldData::ins->camera.midRig_max.radius);
     EXPECT_FLOAT_EQ(lifesim::GameServices::Current().cameraDistance(), 1.0f);
     EXPECT_FLOAT_EQ(lifesim::GameServices::Current().cameraSensitivity(), 2.0f);
 

@@ -244,7 +244,9 @@ protected:
 // scripts through the console, as `--script` does.
 class ScriptFixture : public ::testing::Test {
 protected:
-    ScriptFixture(const char* scene, std::uint64_t seed) : scene_(scene), seed_(seed) {}
+    // With `startGame` a game runs (the avatar is the game's), as when the program is played.
+    ScriptFixture(const char* scene, std::uint64_t seed, bool startGame = false)
+        : scene_(scene), seed_(seed), startGame_(startGame) {}
 
     void SetUp() override {
         ASSERT_FALSE(root_.path.empty());
@@ -256,7 +258,7 @@ protected:
         game = std::make_unique<lifesim::Game>(options);
         engine::DataErrors data;
         ASSERT_TRUE(game->LoadContent(data)) << (data.Empty() ? "" : data.Lines().front());
-        ASSERT_TRUE(game->Boot(scene_));
+        ASSERT_TRUE(game->Boot(scene_, startGame_));
     }
     void TearDown() override { EndSession(game, log_); }
 
@@ -280,6 +282,7 @@ protected:
 
     const char* scene_;
     std::uint64_t seed_;
+    bool startGame_ = false;
     TempDir root_;
     ErrorLog log_;
     std::unique_ptr<lifesim::Game> game;

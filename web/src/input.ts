@@ -69,7 +69,8 @@ export class Controls {
     if (e.pointerType === 'touch' && !this.touchSeen) this.showRestingStick();
     const rect = this.view.getBoundingClientRect();
     const leftHalf = e.clientX - rect.left < rect.width / 2;
-    const mode: Mode = e.pointerType === 'touch' && leftHalf ? 'stick' : 'look';
+    // The left half is the stick's, the right half turns the camera: a drag on the left never turns it.
+    const mode: Mode = leftHalf ? 'stick' : 'look';
     // One thumb on the stick and one turning the camera; further fingers are ignored.
     if ([...this.presses.values()].some((p) => p.mode === mode)) return;
     const p: Press = { id: e.pointerId, mode, x0: e.clientX, y0: e.clientY, x: e.clientX, y: e.clientY, t0: performance.now(), moved: false };

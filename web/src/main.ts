@@ -89,6 +89,7 @@ Object.defineProperty(window, '__lifesim', {
     get renderScale() { return scene.scale; },
     get fadedMeshes() { return scene.fadedCount; },
     avatarHead: () => scene.avatarHead(),
+    avatarAnim: () => scene.avatarAnim(),
     get audio() { return { ...sound.stats }; },
     get settings() { return { ...settings }; },
     get lightScenario() { return scene.lightScenario; },

@@ -863,6 +863,113 @@ export class Scene3D {
     return { o: [round(o.x), round(o.y), round(o.z)], d: [round(d.x), round(d.y), round(d.z)] };
   }
 
+  // ---- The avatar's animation ----
+  // The server publishes the avatar's pose on its node ("anim": walk, run, ride, rideIdle, an
+  // action, or idle) with the pace its speed curve gives. The figure's nodes are drawn with
+  // one mesh per shape here, legs and arms hung from hip and shoulder pivots, so that the pose
+  // can swing them; the whole figure leans, bobs, sits or lies on top of that.
+  private avatarPhase = 0;
+  private avatarPosed = false;
+  private avatarFigure: NodeEntry | null = null;
+  private avatarParts: NodeEntry[] = [];
+  private avatarPartCount = -1;
+
+  /** The pose the avatar is drawn in, for the end-to-end tests. */
+  avatarAnim(): string | null {
+    const root = this.avatarId !== null ? this.nodes.get(this.avatarId) : undefined;
+    return root ? root.data.anim?.name ?? 'idle' : null;
+  }
+
+  private animateAvatar(dt: number): boolean {
+    const root = this.avatarId !== null ? this.nodes.get(this.avatarId) : undefined;
+    if (!root) return false;
+    let figure = this.avatarFigure;
+    if (!figure || figure.obj.parent !== root.obj || !figure.obj.visible) {
+      figure = [...this.nodes.values()].find((n) => n.obj.parent === root.obj && n.obj.visible &&
+        (n.data.name === 'BoyModel' || n.data.name === 'GirlModel')) ?? null;
+      this.avatarFigure = figure;
+      this.avatarPartCount = -1;
+    }
+    if (!figure) return false;
+    const name = root.data.anim?.name ?? 'idle';
+    const pace = Math.max(0, Math.min(4, Number(root.data.anim?.speed ?? 1) || 1));
+    const rate: Record<string, number> = { walk: 7, run: 11, ride: 4, pushup: 4, wave: 9, eat: 5, wash: 6, sing: 3 };
+    this.avatarPhase = (this.avatarPhase + dt * pace * (rate[name] ?? 0)) % (Math.PI * 200);
+    const ph = this.avatarPhase;
+    const sin = Math.sin(ph);
+    // Limb angles (radians about the body's x axis; negative swings forward) and the figure's.
+    let legL = 0, legR = 0, armL = 0, armR = 0, armSideR = 0, lean = 0, lift = 0, pitch = 0;
+    switch (name) {
+      case 'walk': legL = 0.5 * sin; legR = -legL; armL = -0.4 * sin; armR = -armL; lift = 0.025 * Math.abs(sin); break;
+      case 'run': legL = 0.95 * sin; legR = -legL; armL = -0.9 * sin; armR = -armL; lean = 0.2; lift = 0.07 * Math.abs(sin); break;
+      case 'ride': case 'rideIdle': legL = legR = -0.35; armL = armR = -1.0; lift = 0.1 + (name === 'ride' ? 0.015 * sin : 0); lean = 0.12; break;
+      case 'sit': legL = legR = -1.5; armL = armR = -0.35; lift = -0.42; break;
+      case 'lie': pitch = -Math.PI / 2; lift = 0.25; armL = armR = 0.1; break;
+      case 'pushup': pitch = Math.PI / 2 * 0.85; lift = 0.35 + 0.08 * sin; armL = armR = -1.5 - 0.25 * sin; break;
+      case 'sing': armR = -2.2; armL = -0.5; lean = 0.05 * sin; break;
+      case 'eat': armR = -1.7 + 0.35 * sin; break;
+      case 'wash': armL = -2.6 + 0.3 * sin; armR = -2.6 - 0.3 * sin; break;
+      case 'wave': armR = -2.9; armSideR = 0.35 * sin; break;
+      default: break;
+    }
+    const still = name === 'idle' || name === '';
+    if (still && !this.avatarPosed) return false;
+    this.avatarPosed = !still;
+    figure.obj.position.copy(figure.targetPos).add(new THREE.Vector3(0, lift, 0));
+    figure.obj.quaternion.copy(figure.targetQuat).multiply(
+      new THREE.Quaternion().setFromEuler(new THREE.Euler(lean + pitch, 0, 0, 'YXZ')));
+    figure.obj.traverse((o) => {
+      const limb = o.userData.limb as string | undefined;
+      if (!limb) return;
+      const a = limb === 'legL' ? legL : limb === 'legR' ? legR : limb === 'armL' ? armL : armR;
+      o.rotation.set(a, 0, limb === 'armR' ? armSideR : 0);
+    });
+    if (this.avatarPartCount !== figure.obj.children.length) {
+      const f = figure;
+      this.avatarParts = [...this.nodes.values()].filter((n) => n.obj.parent === f.obj);
+      this.avatarPartCount = figure.obj.children.length;
+    }
+    for (const part of this.avatarParts) this.splitForPose(part, part.obj.position);
+    return true;
+  }
+
+  /** One mesh per shape, limbs under pivots, for a part of the avatar's figure. */
+  private splitForPose(e: NodeEntry, offset: THREE.Vector3): void {
+    if (e.body.userData.poseKey === e.shapesKey) return;
+    disposeBody(e.body);
+    e.body.clear();
+    for (const s of e.data.shapes ?? []) {
+      if (!s) continue;
+      const geo = this.geometry(s);
+      if (!geo) continue;
+      const mesh = new THREE.Mesh(geo, this.material(s));
+      const [x, y, z] = vec(s.pos, 0);
+      const [rx, ry, rz] = vec(s.rot, 0);
+      mesh.position.set(x, y, z);
+      mesh.rotation.set(rx * DEG, ry * DEG, rz * DEG, 'YXZ');
+      mesh.castShadow = true;
+      mesh.receiveShadow = true;
+      const fx = x + offset.x;
+      const fy = y + offset.y;
+      let limb = '';
+      if (Math.abs(fx) >= 0.2 && fy > 0.7 && fy < 1.45) limb = fx < 0 ? 'armL' : 'armR';
+      else if (Math.abs(fx) > 0.03 && Math.abs(fx) < 0.2 && fy < 0.84) limb = fx < 0 ? 'legL' : 'legR';
+      if (!limb) {
+        e.body.add(mesh);
+        continue;
+      }
+      const pivot = new THREE.Group();
+      pivot.userData.limb = limb;
+      const py = (limb.startsWith('arm') ? 1.4 : 0.86) - offset.y;
+      pivot.position.set(0, py, 0);
+      mesh.position.y -= py;
+      pivot.add(mesh);
+      e.body.add(pivot);
+    }
+    e.body.userData.poseKey = e.shapesKey;
+    this.shadowsStale = true;
+  }
+
   frame(dt: number): void {
     const k = 1 - Math.exp(-dt * 9);
     this.camPos.lerp(this.targetPos, k);
@@ -898,6 +1005,7 @@ export class Scene3D {
         this.moving.delete(e);
       }
     }
+    if (this.animateAvatar(dt)) this.needsDraw = true;
 
     // The sun's shadow box follows what the camera looks at, in whole metres: an easing camera
     // neither redraws the shadows every frame nor makes their edges crawl.

@@ -67,6 +67,8 @@ export interface SceneNode {
   scale?: number[];
   shapes?: Shape[];
   label?: string;
+  /** The pose the figure is drawn in (the avatar's walk, run, ride or an action) and its pace. */
+  anim?: { name: string; speed?: number };
 }
 
 export interface Motion {
