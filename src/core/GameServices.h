@@ -62,10 +62,6 @@ struct GameServices {
     std::function<float()> cameraSensitivity;
     // Scenes: the current scene's entrances as {x, y, z, yaw in degrees}, in register order.
     std::function<std::vector<std::array<float, 4>>()> sceneEntrances;
-    // Scenes: whether the avatar's position in the scene started last is kept by the save.
-    std::function<bool()> saveScenePosition;
-    // The running game: the whole-game save (true when every file was written).
-    std::function<bool()> saveGame;
     // Items: opens the player's bag (the main interface's bag button).
     std::function<void()> openBag;
 
