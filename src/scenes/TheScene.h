@@ -87,6 +87,7 @@ public:
     bool flash = false;                          // a flash before leaving, with its half second
     std::string tipText;
     std::string tipIcon = "door";
+    std::string sound = "door";  // played as the change goes through
 
     // Raised just before an in-game scene change starts.
     static engine::Event<> LoadEvent;
