@@ -102,6 +102,16 @@ void TheScene::OnDestroy() {
     Leave();
 }
 
+void TheScene::JoinStartedGame() {
+    PlayerController::OnSceneLoaded(engine(), engine().scenes().CurrentName());
+    // Not started yet: its own start, on the next frame, opens the interface.
+    if (!Started()) return;
+    dataToSave = data;
+    SceneArrival::moveOnArrival = true;
+    SceneArrival::OpenInterface(data);
+    if (data && BGMusic::ins) BGMusic::ins->ForScene(data->BGMusic, data->type == SceneType::城市);
+}
+
 void TheScene::Leave() {
     if (left_) return;
     left_ = true;

@@ -42,6 +42,9 @@ public:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+    // A game started while this scene was already open (a script's or a tool's first scene): the
+    // new game's avatar and interface meet the scene as if it had just opened.
+    void JoinStartedGame();
 
     static void ResetStatics();
 
