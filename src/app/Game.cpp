@@ -13,6 +13,7 @@
 #include "engine/Scenes.h"
 #include "engine/Ui.h"
 #include "save/KvsOperation.h"
+#include "scenes/SceneController.h"
 #include "settings/SettingPanel.h"
 #include "ui/WarningController.h"
 
@@ -82,11 +83,10 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     GameFlow::endGame = [this] { EndGame(); };
     GameFlow::gameRunning = [this] { return GameRunning(); };
     GameFlow::continueGame = [this] {
-        return StartOrContinue() && engine_->scenes().Load(std::string(kFirstScene));
+        return StartOrContinue() && engine_->scenes().Load(FirstScene());
     };
     GameFlow::newGame = [this] {
-        return StartGame(KvsOperation::NewSaveKey(), true) &&
-               engine_->scenes().Load(std::string(kFirstScene));
+        return StartGame(KvsOperation::NewSaveKey(), true) && engine_->scenes().Load(FirstScene());
     };
 
     console_.Register("messages", "messages", [](const std::vector<std::string>& args) {
@@ -128,7 +128,13 @@ void Game::BootServices() {
 bool Game::Boot(const std::string& firstScene, bool startGame) {
     BootServices();
     if (startGame && !StartOrContinue()) return false;
-    return engine_->scenes().Load(firstScene);
+    return engine_->scenes().Load(firstScene.empty() ? FirstScene() : firstScene);
+}
+
+std::string Game::FirstScene() const {
+    if (running_)
+        if (const auto& first = running_->Services().firstScene) return first();
+    return SceneController::NewGameScene;
 }
 
 bool Game::StartOrContinue() {

@@ -24,9 +24,6 @@ class GameContext;
 
 class Game {
 public:
-    // Where a game started from the start page opens.
-    static constexpr std::string_view kFirstScene = "Home_Small";
-
     explicit Game(GameOptions options);
     ~Game();
     Game(const Game&) = delete;
@@ -39,8 +36,11 @@ public:
     // page goes to the background or the program closes.
     void BootServices();
     // BootServices, then the first scene. With `startGame`, the newest saved game goes on (or a
-    // new one starts) before the scene opens.
+    // new one starts) before the scene opens. An empty `firstScene` is the game's own: the
+    // running game's remembered scene (a new game's first), or a new game's first with none.
     bool Boot(const std::string& firstScene, bool startGame = false);
+    // The scene the running game opens in; a new game's first when no game runs.
+    std::string FirstScene() const;
     // Continues the newest saved game, or starts a new one when there is none.
     bool StartOrContinue();
     // Ends the running game (without saving) and starts the one of `slotKey`; a new game gets

@@ -75,6 +75,8 @@ std::unique_ptr<GameContext> GameContext::Start(engine::Engine& engine,
     if (newGame)
         for (const auto* s : all)
             if (s->newGame) s->newGame();
+    // The loading scene saves the whole game at every scene change.
+    game->services_.saveGame = [g = game.get()] { return g->Save(); };
     for (const auto* s : all)
         if (s->provide) s->provide();
     return game;

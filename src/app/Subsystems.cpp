@@ -6,6 +6,7 @@
 #include "core/CoreSubsystem.h"
 #include "items/ItemsSubsystem.h"
 #include "save/SaveSubsystem.h"
+#include "scenes/ScenesSubsystem.h"
 #include "settings/SettingsSubsystem.h"
 #include "ui/UiSubsystem.h"
 #include "weather/WeatherSubsystem.h"
@@ -23,6 +24,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &ClothingSubsystem(),
         &WorldSubsystem(),
         &WeatherSubsystem(),
+        &ScenesSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
         &SettingsSubsystem(),
     };

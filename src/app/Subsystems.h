@@ -19,22 +19,25 @@ const std::vector<const engine::Subsystem*>& GameSubsystems();
 // weather (whose record the save service makes with the slot); then the
 // property controller, items, buffs, videos, video games, houses, furniture, bank, pets, the
 // player, stocks, favour, takeout, guilds, game boosting, fundraising, music, difficulty and the
-// group chat; then achievements; then the save service. Each controller is created in this
+// group chat; then achievements; then the save service (with the remembered scene and the taxi
+// panel). Each controller is created in this
 // order, then each is started in it, so every one finds the ones before it ready.
-inline constexpr std::array<std::string_view, 7> kCreationOrder = {"GameTime",
+inline constexpr std::array<std::string_view, 8> kCreationOrder = {"GameTime",
                                                                    "WeatherController",
                                                                    "PropertyController",
                                                                    "GamePropsController",
                                                                    "BuffController",
                                                                    "PlayerController",
-                                                                   "CoreHud"};
+                                                                   "CoreHud",
+                                                                   "SceneController"};
 
 // The whole-game save order: the player controller, items, properties, buffs, houses,
 // furniture, pets, videos, the bank, video games, stocks; then favour, takeout, guilds, game
-// boosting, fundraising, music, achievements, difficulty and the group chat; the weather; the
-// clock last.
-inline constexpr std::array<std::string_view, 6> kSaveOrder = {
+// boosting, fundraising, music, achievements, difficulty and the group chat; the weather and the
+// remembered scene; the clock last.
+inline constexpr std::array<std::string_view, 7> kSaveOrder = {
     "PlayerController", "GamePropsController", "PropertyController",
-    "BuffController",   "WeatherController",   "GameTime"};
+    "BuffController",   "WeatherController",   "SceneController",
+    "GameTime"};
 
 }  // namespace lifesim

@@ -114,10 +114,10 @@ int main(int argc, char** argv) {
         std::cout << "lifesim: data ok (" << opts.contentDir << ")\n";
         return 0;
     }
-    // A script starts on the demo with no game running (game.new starts one); a player goes
-    // straight into the newest game, at home.
-    std::string scene = args.scene.empty() ? (args.script.empty() ? "Home_Small" : "Demo") : args.scene;
-    if (!game.Engine().scenes().HasScene(scene)) {
+    // A player goes straight into the newest game, in the scene it was left in; a script starts
+    // with no game running (game.new starts one) in a new game's first scene.
+    const std::string& scene = args.scene;
+    if (!scene.empty() && !game.Engine().scenes().HasScene(scene)) {
         std::cerr << "lifesim: no scene \"" << scene << "\"\n";
         return 2;
     }

@@ -49,6 +49,12 @@ struct GameServices {
     std::function<bool(const std::string& item)> useFromBag;
     // The avatar: plays one of its animations by name.
     std::function<void(const std::string& anim)> playAnim;
+    // The running game's whole-game save (the loading scene calls it once its bar is full).
+    std::function<bool()> saveGame;
+    // Scenes: whether the avatar's position in the scene last started is kept by saving.
+    std::function<bool()> saveScenePosition;
+    // Scenes: the scene this game opens in (its remembered one, or a new game's first).
+    std::function<std::string()> firstScene;
     // Settings: opens the settings panel (the main interface's settings button).
     std::function<void()> openSettings;
     // Settings: the camera distance (0 near to 1 far) and the drag sensitivity factor.

@@ -359,25 +359,25 @@ const ObjectShowTime::Day* ObjectShowTime::GetDay() const {
 }
 
 bool ObjectShowTime::JudgeShow() const {
+    const std::optional<std::string> why = WhyClosed();
+    if (why && ifWarn) WarningController::Warn(*why);
+    return !why;
+}
+
+std::optional<std::string> ObjectShowTime::WhyClosed() const {
     const Day* today = GetDay();
-    if (!today) return true;  // an unknown weekday counts as open
-    if (!today->ifShow) {
-        if (ifWarn) WarningController::Warn("今天不开放！");
-        return false;
-    }
-    if (today->if24h || today->sceneOpenHour.empty()) return true;
+    if (!today) return std::nullopt;  // an unknown weekday counts as open
+    if (!today->ifShow) return std::string("今天不开放！");
+    if (today->if24h || today->sceneOpenHour.empty()) return std::nullopt;
     for (const auto& [x, y] : today->sceneOpenHour)
-        if (GameTime::IfDuring(x, y)) return true;
-    if (ifWarn) {
-        std::string text = "当前时间未开放！\n今日开放时间为\n";
-        for (std::size_t i = 0; i < today->sceneOpenHour.size(); ++i) {
-            const auto& [x, y] = today->sceneOpenHour[i];
-            if (i > 0) text += "\n";
-            text += std::to_string(x) + "点~" + std::to_string(y) + "点";
-        }
-        WarningController::Warn(text);
+        if (GameTime::IfDuring(x, y)) return std::nullopt;
+    std::string text = "当前时间未开放！\n今日开放时间为\n";
+    for (std::size_t i = 0; i < today->sceneOpenHour.size(); ++i) {
+        const auto& [x, y] = today->sceneOpenHour[i];
+        if (i > 0) text += "\n";
+        text += std::to_string(x) + "点~" + std::to_string(y) + "点";
     }
-    return false;
+    return text;
 }
 
 std::string ObjectShowTime::GetTimeStr() const {

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,8 @@ struct ObjectShowTime {
 
     // Open now (today's rule at the current hour); with ifWarn a closed place says why.
     bool JudgeShow() const;
+    // The warning a closed place gives (whether or not ifWarn shows it); nothing while open.
+    std::optional<std::string> WhyClosed() const;
     // Today's rule; null when the weekday is unknown.
     const Day* GetDay() const;
     const Day& DayAt(int index) const;
