@@ -15,6 +15,7 @@
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/Ui.h"
+#include "world/PlayerAvatar.h"
 
 namespace lifesim {
 
@@ -145,11 +146,27 @@ void GOWithTip::SetUsable(bool usable) {
 void GOWithTip::Start() {
     BuildTip();
     SetUsable(false);
-    if (auto* g = tip_.Get()) g->SetActive(gameObject().ActiveInHierarchy());
+    near_ = true;
+    ShowByDistance();
+    if (auto* g = tip_.Get()) g->SetActive(gameObject().ActiveInHierarchy() && near_);
 }
 
 void GOWithTip::OnEnable() {
-    if (auto* g = tip_.Get()) g->SetActive(true);
+    near_ = true;
+    ShowByDistance();
+    if (auto* g = tip_.Get()) g->SetActive(near_);
+}
+
+void GOWithTip::ShowByDistance() {
+    const PlayerMove* avatar = PlayerMove::PlayerIns;
+    bool near = true;
+    if (avatar && !usable_) {
+        const glm::vec3 d = avatar->gameObject().WorldPosition() - gameObject().WorldPosition();
+        near = d.x * d.x + d.z * d.z <= showRadius * showRadius;
+    }
+    if (near == near_) return;
+    near_ = near;
+    if (auto* g = tip_.Get()) g->SetActive(near_);
 }
 
 void GOWithTip::OnDisable() {
@@ -182,6 +199,7 @@ void GOWithTip::OnTriggerExit(engine::Collider& other) {
 }
 
 void GOWithTip::Update(float) {
+    ShowByDistance();
     // An area may reach round a corner or past a thin wall: while the avatar is inside, the tip
     // is lit only as long as nothing solid stands between them.
     if (triggerCol <= 0) return;
@@ -438,6 +456,7 @@ void RegisterEntryComponents(engine::ComponentRegistry& registry) {
     });
     registry.Register("GOWithTip", [](engine::GameObject& obj, engine::JsonReader& r) {
         auto& t = obj.AddComponent<GOWithTip>();
+        r.Opt("showRadius", t.showRadius);
         ReadCalls(r, "TriggerEnterEvent", t.TriggerEnterEvent.calls);
         ReadCalls(r, "TriggerExitEvent", t.TriggerExitEvent.calls);
     });

@@ -77,6 +77,9 @@ public:
     BehaviorOpenAction TriggerEnterEvent;
     BehaviorOpenAction TriggerExitEvent;
     int triggerCol = 0;
+    // A faded tip shows only while the avatar is this close: a town full of doors would
+    // otherwise fill the tip bar with places far out of sight.
+    float showRadius = 14.0f;
 
     // The object's button group on the tip bar.
     engine::GameObject* tip() const { return tip_.Get(); }
@@ -101,6 +104,8 @@ public:
 private:
     void BuildTip();
     void SetUsable(bool usable);
+    // Shows or hides the tip group by the avatar's distance (a usable tip always shows).
+    void ShowByDistance();
     std::vector<TipAction*> Actions() const;
     // Whether no wall stands between the avatar in the area and this object.
     bool InReach() const;
@@ -108,6 +113,7 @@ private:
     ObjRef tip_;
     ObjRef body_;  // the avatar last seen entering the area
     bool usable_ = false;
+    bool near_ = true;
 };
 
 class GOShowByTime : public engine::Component {

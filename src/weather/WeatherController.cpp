@@ -93,6 +93,8 @@ void WeatherController::Publish() {
     published_ = Weather;
     engine().SetChannel("light", SceneLighting::ChannelJson(publishedQuality_));
     WeatherUI::Refresh();
+    WeatherUI::SetShown(LightingData::ins &&
+                        LightingData::ins->Find(engine().scenes().CurrentName()) != nullptr);
 }
 
 void WeatherController::LateUpdate(float) {

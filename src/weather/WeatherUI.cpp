@@ -21,6 +21,10 @@ void WeatherUI::GetWeather() {
         tomorrowText->SetText(std::string("明") + WeatherController::ShortName(w.Nextday));
 }
 
+void WeatherUI::SetShown(bool shown) {
+    if (ins && ins->gameObject().ActiveSelf() != shown) ins->gameObject().SetActive(shown);
+}
+
 void WeatherUI::OnDestroy() {
     if (ins == this) ins = nullptr;
 }

@@ -28,6 +28,9 @@ public:
     static void Refresh() {
         if (ins) ins->GetWeather();
     }
+    // Shown over the game's own scenes (those with lighting), not over the start page or the
+    // loading scene.
+    static void SetShown(bool shown);
     void OnDestroy() override;
 
     // The display's own canvas ("WeatherCanvas/Weather/..."), kept across scenes for the game.

@@ -10,6 +10,7 @@
 #include "core/GameServices.h"
 #include "engine/Physics.h"
 #include "items/GamePropsController.h"
+#include "world/PlayerAvatar.h"
 
 namespace behtest {
 namespace {
@@ -68,6 +69,27 @@ TEST_F(EntryTest, ATipStaysUsableUntilEveryAvatarColliderHasLeft) {
         Frames(3);
         EXPECT_EQ(tip.triggerCol, m.count);
         EXPECT_EQ(tip.Usable(), m.usable);
+    }
+}
+
+TEST_F(EntryTest, AFadedTipShowsOnlyWhileTheAvatarIsNear) {
+    ASSERT_NE(PlayerMove::PlayerIns, nullptr);
+    const glm::vec3 me = PlayerMove::PlayerIns->gameObject().WorldPosition();
+    auto& obj = TipObject("FarBox", me + glm::vec3(30, 1, 0));
+    auto& tip = *obj.GetComponent<GOWithTip>();
+    struct Step {
+        glm::vec3 offset;
+        bool shown;
+    };
+    // Beyond the radius, inside it (faded), and far again.
+    const Step steps[] = {{{30, 1, 0}, false}, {{0, 1, 10}, true}, {{-20, 1, 0}, false}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.offset.x + st.offset.z);
+        obj.SetLocalPosition(me + st.offset);
+        Frames(2);
+        ASSERT_NE(tip.tip(), nullptr);
+        EXPECT_EQ(tip.tip()->ActiveSelf(), st.shown);
+        EXPECT_FALSE(tip.Usable());
     }
 }
 

@@ -97,7 +97,9 @@ TEST_F(SceneLightingTest, AScenarioSwitchesItsObjects) {
     auto& lamp = engine_->Create("StreetLamp", &engine_->SceneRoot());
     auto& window = engine_->Create("LitWindow", &engine_->SceneRoot());
     MyLightMapSettingScenario night = Scenario("night", kSun, 18, 6);
-    night.MLSGOs = {{"StreetLamp", true}, {"LitWindow", false}, {"NoSuchObject", true}};
+    night.MLSGOs = {{"StreetLamp", true, {}, "#ffd27a"},
+                    {"LitWindow", false, {}, "#ffd27a"},
+                    {"NoSuchObject", true, {}, "#ffd27a"}};
     lamp.SetActive(false);
     night.AllChange(engine_->SceneRoot());
     EXPECT_TRUE(lamp.ActiveSelf());

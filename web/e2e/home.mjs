@@ -5,7 +5,7 @@
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/home.mjs
 // It tests the client as built in dist/ (npm run build).
-import { check, expect, openGame, run, shot, sleep, until } from './lib.mjs';
+import { cameraAxes, check, expect, openGame, readyTip, run, shot, sleep, stick, until, walkUntil } from './lib.mjs';
 
 const CLOCK = 'HudCanvas/Hud/Clock';
 const STATUS = 'HudCanvas/Status';
@@ -29,35 +29,6 @@ const statusRows = (page) => page.evaluate((root) => {
   }
   return rows;
 }, STATUS);
-
-const stick = (page, x, y) => page.evaluate(
-  (ev) => fetch('/input', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify([ev]) }).then((r) => r.status),
-  { t: 'joystick', x: Math.round(x * 100) / 100, y: Math.round(y * 100) / 100 },
-);
-
-/** The camera's forward and right, flattened onto the floor; Y is up, so right is forward turned clockwise seen from above. */
-function cameraAxes(cam) {
-  let fx = cam.look[0] - cam.pos[0];
-  let fz = cam.look[2] - cam.pos[2];
-  const l = Math.hypot(fx, fz) || 1;
-  fx /= l;
-  fz /= l;
-  return { fwd: [fx, fz], right: [-fz, fx] };
-}
-
-/** The stick (x right, y forward) that walks along the world direction (dx, dz). */
-function stickFor(cam, dx, dz) {
-  const { fwd, right } = cameraAxes(cam);
-  const l = Math.hypot(dx, dz) || 1;
-  return { x: (dx * right[0] + dz * right[1]) / l, y: (dx * fwd[0] + dz * fwd[1]) / l };
-}
-
-/** The enabled, visible tip button with this text, or null. */
-async function readyTip(page, text) {
-  const b = page.locator('[data-wid^="BehaviourCanvas/Tips/"] button.w-button:visible', { hasText: text }).first();
-  if (!(await b.count())) return null;
-  return (await b.isEnabled()) ? b : null;
-}
 
 /** Every previewed change row of the open panel: name → the result it shows in brackets. */
 const previewRows = (page) => page.evaluate((root) => {
@@ -290,40 +261,10 @@ run({}, async ({ browser, url }) => {
   });
 
   await check('walks to the bed until its sleep tip can be tapped', page, async () => {
-    const hook = () => page.evaluate(() => ({
-      me: window.__lifesim.avatarPos(),
-      bed: window.__lifesim.objectWorldPos('Bed'),
-      cam: window.__lifesim.camera(),
-    }));
-    const end = Date.now() + 40000;
-    let best = Infinity;
-    let bestAt = Date.now();
-    let side = 1;
-    let detourUntil = 0;
-    try {
-      while (!(await readyTip(page, '睡觉'))) {
-        expect(Date.now() < end, `no usable 睡觉 tip after 40 s (closest ${best.toFixed(2)} m from the bed)`);
-        const { me, bed, cam } = await hook();
-        const dx = bed[0] - me[0];
-        const dz = bed[2] - me[2];
-        const d = Math.hypot(dx, dz);
-        if (d < best - 0.05) { best = d; bestAt = Date.now(); }
-        let s = stickFor(cam, dx, dz);
-        if (Date.now() < detourUntil) {
-          // Sideways past whatever is in the way.
-          s = stickFor(cam, -dz * side, dx * side);
-        } else if (Date.now() - bestAt > 1200) {
-          side = -side;
-          detourUntil = Date.now() + 700;
-          bestAt = Date.now() + 700;
-        }
-        const status = await stick(page, s.x, s.y);
-        expect(status === 204, `/input answered ${status}`);
-        await sleep(100);
-      }
-    } finally {
-      await stick(page, 0, 0);
-    }
+    await walkUntil(page, async () => {
+      const bed = await page.evaluate(() => window.__lifesim.objectWorldPos('Bed'));
+      return [bed[0], bed[2]];
+    }, async () => !!(await readyTip(page, '睡觉')), 40000, 'the usable 睡觉 tip');
     await sleep(600);
     const a = await page.evaluate(() => window.__lifesim.avatarPos());
     await sleep(500);

@@ -179,3 +179,82 @@ export async function run({ serverArgs = [] }, body) {
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 }
+
+// ---- walking ----------------------------------------------------------------------------
+
+/** Holds the movement stick at (x, y) through the game's own input path. */
+export const stick = (page, x, y) => page.evaluate(
+  (ev) => fetch('/input', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify([ev]) }).then((r) => r.status),
+  { t: 'joystick', x: Math.round(x * 100) / 100, y: Math.round(y * 100) / 100 },
+);
+
+/** The camera's forward and right, flattened onto the floor; Y is up, so right is forward turned clockwise seen from above. */
+export function cameraAxes(cam) {
+  let fx = cam.look[0] - cam.pos[0];
+  let fz = cam.look[2] - cam.pos[2];
+  const l = Math.hypot(fx, fz) || 1;
+  fx /= l;
+  fz /= l;
+  return { fwd: [fx, fz], right: [-fz, fx] };
+}
+
+/** The stick (x right, y forward) that walks along the world direction (dx, dz). */
+export function stickFor(cam, dx, dz) {
+  const { fwd, right } = cameraAxes(cam);
+  const l = Math.hypot(dx, dz) || 1;
+  return { x: (dx * right[0] + dz * right[1]) / l, y: (dx * fwd[0] + dz * fwd[1]) / l };
+}
+
+/** The enabled, visible proximity-tip button with this text, or null. */
+export async function readyTip(page, text) {
+  const b = page.locator('[data-wid^="BehaviourCanvas/Tips/"] button.w-button:visible', { hasText: text }).first();
+  if (!(await b.count())) return null;
+  return (await b.isEnabled()) ? b : null;
+}
+
+/**
+ * Walks the avatar toward `target()` ([x, z]) until `done()` holds, stepping sideways past what
+ * is in the way when it stops getting closer. The stick is let go at the end.
+ */
+export async function walkUntil(page, target, done, ms, what) {
+  const end = Date.now() + ms;
+  let best = Infinity;
+  let bestAt = Date.now();
+  let side = 1;
+  let detourUntil = 0;
+  try {
+    while (!(await done())) {
+      const { me, cam } = await page.evaluate(() => ({ me: window.__lifesim.avatarPos(), cam: window.__lifesim.camera() }));
+      const [tx, tz] = await target();
+      expect(me && cam, 'no avatar or camera on the page');
+      const dx = tx - me[0];
+      const dz = tz - me[2];
+      const d = Math.hypot(dx, dz);
+      expect(Date.now() < end, `${what}: not reached after ${ms / 1000} s (closest ${best.toFixed(1)} m, at ${me[0].toFixed(1)}, ${me[2].toFixed(1)})`);
+      if (d < best - 0.05) { best = d; bestAt = Date.now(); }
+      let s = stickFor(cam, dx, dz);
+      if (Date.now() < detourUntil) {
+        s = stickFor(cam, -dz * side, dx * side);
+      } else if (Date.now() - bestAt > 1200) {
+        side = -side;
+        detourUntil = Date.now() + 700;
+        bestAt = Date.now() + 700;
+      }
+      const status = await stick(page, s.x, s.y);
+      expect(status === 204, `/input answered ${status}`);
+      await sleep(100);
+    }
+  } finally {
+    await stick(page, 0, 0);
+  }
+}
+
+/** Walks through each [x, z] point in turn (within `near` metres), then until `done()` holds. */
+export async function walkRoute(page, points, done, ms, what, near = 1.5) {
+  for (const p of points) {
+    await walkUntil(page, async () => p, async () => {
+      const me = await page.evaluate(() => window.__lifesim.avatarPos());
+      return me && Math.hypot(me[0] - p[0], me[2] - p[1]) < near;
+    }, ms, `${what} (by ${p.join(', ')})`);
+  }
+}

@@ -512,7 +512,7 @@ export class Scene3D {
     if (changedShadows || this.lampLights.length !== Q.lamps) for (const m of this.materials.values()) m.needsUpdate = true;
     while (this.lampLights.length > Q.lamps) this.lampLights.pop()!.removeFromParent();
     while (this.lampLights.length < Q.lamps) {
-      const lamp = new THREE.PointLight('#ffc98a', 0, 13, 1.6);
+      const lamp = new THREE.PointLight('#ffc98a', 0, 10, 1.6);
       this.lampLights.push(lamp);
       this.scene.add(lamp);
     }
@@ -574,7 +574,7 @@ export class Scene3D {
       .sort((a, b) => a.distanceToSquared(focus) - b.distanceToSquared(focus));
     this.lampLights.forEach((light, i) => {
       const p = near[i];
-      light.intensity = p ? 40 : 0;
+      light.intensity = p ? 12 : 0;
       if (p) light.position.set(p.x, p.y - 0.3, p.z);
     });
     this.needsDraw = true;

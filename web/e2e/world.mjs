@@ -1,0 +1,144 @@
+// End-to-end test of the town as a new player meets it on a phone held sideways: out of the alley
+// room through the loading scene into 栖梧镇, the minimap, into the supermarket and out again
+// (the minimap hides indoors and comes back outside), a taxi to 云港新区 and back. Screenshots of
+// each place, the loading scene, the taxi panel and the minimap at 844×390 and 1280×720.
+//
+//   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/world.mjs
+// It tests the client as built in dist/ (npm run build).
+import { buttonWith, check, expect, openGame, readyTip, run, shot, sleep, until, walkRoute, walkUntil } from './lib.mjs';
+
+const TITLE = 'HudCanvas/SceneName';
+const CLOCK = 'HudCanvas/Hud/Clock';
+const LOADING = 'LoadingCanvas/Panel';
+const TAXI = 'TaxiCanvas/Taxi';
+const MAP_BTN = 'HudCanvas/LowerRight/Map';
+const PHONE = { width: 844, height: 390 };
+const DESKTOP = { width: 1280, height: 720 };
+
+const wid = (page, id) => page.locator(`[data-wid="${id}"]`);
+const shown = async (page, id) => (await wid(page, id).count()) > 0 && wid(page, id).first().isVisible();
+const textOf = async (page, id) => ((await shown(page, id)) ? ((await wid(page, id).first().textContent()) ?? '').trim() : '');
+const where = (page, name) => page.evaluate((n) => {
+  const p = window.__lifesim.objectWorldPos(n);
+  return p ? [p[0], p[2]] : null;
+}, name);
+const minutes = (t) => {
+  const m = /(\d+):(\d+)/.exec(t);
+  return m ? Number(m[1]) * 60 + Number(m[2]) : NaN;
+};
+
+/** Shoots the page at both sizes, ending at the phone size the run plays at. */
+async function bothSizes(page, label) {
+  await page.setViewportSize(DESKTOP);
+  await sleep(350);
+  await shot(page, `${label}-1280x720`);
+  await page.setViewportSize(PHONE);
+  await sleep(350);
+  await shot(page, `${label}-844x390`);
+}
+
+/** Walks to the named object until its tip with `text` can be tapped, then taps it. */
+async function walkAndTap(page, object, text, route = []) {
+  if (route.length) await walkRoute(page, route, async () => false, 30000, `the way to ${object}`);
+  await walkUntil(page, async () => {
+    const p = await where(page, object);
+    expect(p, `no object "${object}" in the scene`);
+    return p;
+  }, async () => !!(await readyTip(page, text)), 30000, `the ${text} tip of ${object}`);
+  await sleep(300);
+  const tip = await readyTip(page, text);
+  expect(tip, `the ${text} tip went away`);
+  await tip.click();
+}
+
+/** Waits through the loading scene until the scene's title reads `title`. */
+async function arriveAt(page, title, { shootLoading = '' } = {}) {
+  if (shootLoading) {
+    await wid(page, LOADING).first().waitFor({ state: 'visible', timeout: 5000 });
+    await bothSizes(page, shootLoading);
+  }
+  await until(async () => (await textOf(page, TITLE)) === title, 20000, `the title ${title}`);
+  await until(async () => !(await shown(page, LOADING)), 5000, 'the loading scene to end');
+  await sleep(500);
+}
+
+run({}, async ({ browser, url }) => {
+  const context = await browser.newContext({ viewport: PHONE });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(`console error: ${m.text()}`); });
+
+  await check('a new game opens in the alley room', page, async () => {
+    await openGame(page, url);
+    expect(!(await shown(page, MAP_BTN)), 'the map button shows in a room');
+  });
+
+  await check('the room door leads through the loading scene into 栖梧镇', page, async () => {
+    await walkAndTap(page, 'Door_Out', '离开');
+    await arriveAt(page, '栖梧镇', { shootLoading: 'world-loading' });
+    const tip = await textOf(page, `${LOADING}/Tip`);
+    console.log(`# arrived in town; loading tip was "${tip}"`);
+    const me = await page.evaluate(() => window.__lifesim.avatarPos());
+    const door = await where(page, 'Door_HomeSmall');
+    expect(me && door && Math.hypot(me[0] - door[0], me[2] - door[1]) < 4, `the avatar is not by the home door (${me}) (${door})`);
+    await bothSizes(page, 'world-town');
+  });
+
+  await check('the minimap shows in town when the map button is tapped', page, async () => {
+    await until(() => shown(page, MAP_BTN), 3000, 'the map button in town');
+    await wid(page, MAP_BTN).click();
+    await until(() => page.evaluate(() => window.__lifesim.minimapShown), 3000, 'the minimap');
+    await bothSizes(page, 'world-minimap');
+  });
+
+  await check('the supermarket is entered through its door and left again', page, async () => {
+    await walkAndTap(page, 'Door_Market', '进入满仓超市', [[30, 22], [30, 40], [46, 40]]);
+    await arriveAt(page, '满仓超市');
+    expect(!(await shown(page, MAP_BTN)), 'the map button shows indoors');
+    expect(!(await page.evaluate(() => window.__lifesim.minimapShown)), 'the minimap shows indoors');
+    await bothSizes(page, 'world-market');
+    await walkAndTap(page, 'Exit', '离开');
+    await arriveAt(page, '栖梧镇');
+    const me = await page.evaluate(() => window.__lifesim.avatarPos());
+    expect(me && Math.hypot(me[0] - 46, me[2] - 38) < 4, `not outside the supermarket (${me})`);
+    await until(() => page.evaluate(() => window.__lifesim.minimapShown), 3000, 'the minimap back without a tap');
+  });
+
+  let before = '';
+  await check('a taxi from the square rides to 云港新区', page, async () => {
+    await walkAndTap(page, 'Taxi_Stop', '打车', [[46, 40], [74, 40]]);
+    await wid(page, TAXI).first().waitFor({ state: 'visible', timeout: 5000 });
+    const rows = (await wid(page, TAXI).first().textContent()) ?? '';
+    expect(/云港新区/.test(rows) && /松岭山庄/.test(rows), `the taxi panel lists ${rows}`);
+    expect(/\d+元 \d+分钟/.test(rows), `no fare and minutes in ${rows}`);
+    await bothSizes(page, 'world-taxi');
+    before = await textOf(page, CLOCK);
+    const row = page.locator(`[data-wid^="${TAXI}/"] button.w-button:visible`, { hasText: '云港新区' }).first();
+    await row.click();
+    const ok = await until(() => buttonWith(page, '确认', { inDialog: true }), 3000, 'the fare question');
+    await ok.click();
+    await arriveAt(page, '云港新区');
+    const after = await textOf(page, CLOCK);
+    const ride = ((minutes(after) - minutes(before)) % 1440 + 1440) % 1440;
+    console.log(`# taxi: ${rows.replace(/\s+/g, ' ')}; clock ${before} → ${after}`);
+    expect(ride >= 25, `the ride took ${ride} game minutes`);
+    await bothSizes(page, 'world-yungang');
+  });
+
+  await check('a taxi from 云港新区 rides back to 栖梧镇', page, async () => {
+    await walkAndTap(page, 'Taxi_Stop_Arrive', '打车');
+    await wid(page, TAXI).first().waitFor({ state: 'visible', timeout: 5000 });
+    const row = page.locator(`[data-wid^="${TAXI}/"] button.w-button:visible`, { hasText: '栖梧镇' }).first();
+    await row.click();
+    const ok = await until(() => buttonWith(page, '确认', { inDialog: true }), 3000, 'the fare question');
+    await ok.click();
+    await arriveAt(page, '栖梧镇');
+    const me = await page.evaluate(() => window.__lifesim.avatarPos());
+    expect(me && Math.hypot(me[0] - 78, me[2] - 43) < 6, `not at the town's taxi stand (${me})`);
+  });
+
+  await check('no errors in the page', page, async () => {
+    expect(errors.length === 0, errors.slice(0, 3).join('; '));
+  });
+});
