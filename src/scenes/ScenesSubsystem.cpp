@@ -34,8 +34,9 @@ const engine::Subsystem& ScenesSubsystem() {
                  // The taxi panel lives as long as the game.
                  .start = [](engine::Engine& e) -> engine::GameObject* {
                      SceneController::LoadFromSlot();
-                     if (TheScene::ins && TheScene::ins->Started())
-                         TheScene::ins->JoinStartedGame();
+                     // A game started in an open game scene (a script's first scene) meets it
+                     // as if it had just opened.
+                     if (FindSceneRecord(e.scenes().CurrentName())) TheScene::JoinStartedGame(e);
                      return &PublicTransitController::Create(e);
                  },
                  .save = SceneController::SaveToSlot,

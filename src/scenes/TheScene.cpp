@@ -102,14 +102,15 @@ void TheScene::OnDestroy() {
     Leave();
 }
 
-void TheScene::JoinStartedGame() {
-    PlayerController::OnSceneLoaded(engine(), engine().scenes().CurrentName());
+void TheScene::JoinStartedGame(engine::Engine& e) {
+    PlayerController::Place(e, e.scenes().CurrentName(), true);
     // Not started yet: its own start, on the next frame, opens the interface.
-    if (!Started()) return;
-    dataToSave = data;
-    SceneArrival::moveOnArrival = true;
-    SceneArrival::OpenInterface(data);
-    if (data && BGMusic::ins) BGMusic::ins->ForScene(data->BGMusic, data->type == SceneType::城市);
+    TheScene* scene = ins;
+    if (!scene || !scene->Started()) return;
+    dataToSave = scene->data;
+    SceneArrival::OpenInterface(scene->data);
+    if (scene->data && BGMusic::ins)
+        BGMusic::ins->ForScene(scene->data->BGMusic, scene->data->type == SceneType::城市);
 }
 
 void TheScene::Leave() {
@@ -196,6 +197,8 @@ void ChangeScene::Load(const std::string& sceneName) {
     if (nextScenedata) nextSceneName = nextScenedata->sceneName;
     MySceneLoader::destination = nextSceneName;
     MySceneLoader::SetPending(true);
+    // Through a door or a taxi the avatar always arrives at the entrance named.
+    SceneArrival::moveOnArrival = true;
     g_previousScene = engine().scenes().CurrentName();
     if (flash) {
         StartCoroutine(FlashThenLoad(sceneName));

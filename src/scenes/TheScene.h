@@ -44,7 +44,7 @@ public:
     void OnDestroy() override;
     // A game started while this scene was already open (a script's or a tool's first scene): the
     // new game's avatar and interface meet the scene as if it had just opened.
-    void JoinStartedGame();
+    static void JoinStartedGame(engine::Engine& e);
 
     static void ResetStatics();
 

@@ -328,10 +328,15 @@ bool PlayerController::Save() {
 }
 
 void PlayerController::OnSceneLoaded(engine::Engine& e, const std::string& scene) {
-    PlayerMove* p = PlayerMove::PlayerIns;
-    if (!p) return;
+    if (!PlayerMove::PlayerIns) return;
     const bool first = !g_placed;
     g_placed = true;
+    Place(e, scene, first);
+}
+
+void PlayerController::Place(engine::Engine& e, const std::string& scene, bool first) {
+    PlayerMove* p = PlayerMove::PlayerIns;
+    if (!p) return;
     // The game's first scene keeps the saved position when it was saved there; anywhere else
     // the avatar starts at the scene's spawn point ("PlayerSpawn", beside its first entrance).
     if (first && hasRecord && kvs.scene == scene) {

@@ -99,6 +99,9 @@ public:
     static bool Save();
     // A scene finished loading: the game's first scene places the avatar.
     static void OnSceneLoaded(engine::Engine& e, const std::string& scene);
+    // Places the avatar in `scene` as its load does (`first`: as the game's first scene), without
+    // counting as that load: for a game started while the scene was already open.
+    static void Place(engine::Engine& e, const std::string& scene, bool first);
     static void Reset();
 };
 

@@ -824,4 +824,19 @@ TEST_F(FirstSceneScriptTest, AScriptStartsInANewGamesFirstScene) {
     EXPECT_EQ(answers[0]["scene"], "Home_Small");
 }
 
+// The game a script starts meets the scene already open: the avatar at the home's spawn point
+// (not where a town save would put it), the place's title shown, and the way out works.
+TEST_F(FirstSceneScriptTest, AGameStartedInTheOpenHomeStandsAtItsSpawnAndWalksOut) {
+    const auto answers =
+        Run("game.new\nscene\nframes 1\nui HudCanvas/SceneName\ngoto Door_Out\nscene\n");
+    ASSERT_EQ(answers.size(), 5u);  // frames answers nothing
+    ASSERT_TRUE(answers[1]["avatar"].is_array());
+    EXPECT_NEAR(answers[1]["avatar"][0].get<float>(), 1.75f, 0.01f);
+    EXPECT_NEAR(answers[1]["avatar"][2].get<float>(), 1.9f, 0.01f);
+    EXPECT_EQ(answers[2]["shown"], true);
+    EXPECT_EQ(answers[2]["text"], "城中村单间");
+    EXPECT_EQ(answers[3], Json::parse(R"({"scene": "Village1", "entrance": "Door_HomeSmall"})"));
+    EXPECT_EQ(answers[4]["scene"], "Village1");
+}
+
 }  // namespace
