@@ -89,6 +89,20 @@ run({}, async ({ browser, url }) => {
     await until(() => shown(page, MAP_BTN), 3000, 'the map button in town');
     await wid(page, MAP_BTN).click();
     await until(() => page.evaluate(() => window.__lifesim.minimapShown), 3000, 'the minimap');
+    // On the phone the title, the minimap and the interface's groups do not cover each other.
+    const box = async (sel) => page.locator(sel).first().boundingBox();
+    const parts = [
+      ['title', await box(`[data-wid="${TITLE}"]`)],
+      ['minimap', await box('#minimap')],
+      ['status bar', await box('[data-wid="HudCanvas/Hud"]')],
+      ['ways', await box('[data-wid="HudCanvas/Ways"]')],
+      ['lower buttons', await box('[data-wid="HudCanvas/LowerRight"]')],
+    ];
+    const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    for (const [name, b] of parts) expect(b, `no ${name} on screen`);
+    for (let i = 0; i < parts.length; i++)
+      for (let j = i + 1; j < parts.length; j++)
+        expect(!overlap(parts[i][1], parts[j][1]), `${parts[i][0]} covers ${parts[j][0]}`);
     await bothSizes(page, 'world-minimap');
   });
 
