@@ -45,11 +45,9 @@ run({}, async ({ browser, url }) => {
     await wid(page, 'HudCanvas/Ways/Walk').click();
   });
 
-  await check('844x390: the empty vehicle button warns', page, async () => {
-    await wid(page, 'HudCanvas/Ways/Vehicle').click();
-    const toast = page.locator('text=载具按钮没有登录任何载具');
-    await toast.first().waitFor({ state: 'visible', timeout: 3000 });
-    await shot(page, 'player-vehicle-warning-844x390');
+  await check('844x390: the home allows no vehicle: its vehicle button cannot be used', page, async () => {
+    await until(async () => (await wid(page, 'HudCanvas/Ways/Vehicle').getAttribute('class'))?.includes('disabled'), 3000, 'the vehicle button disabled');
+    await shot(page, 'player-vehicle-disabled-844x390');
   });
   await context.close();
 });

@@ -85,6 +85,12 @@ run({}, async ({ browser, url }) => {
     await bothSizes(page, 'world-town');
   });
 
+  await check('in town the empty vehicle button warns', page, async () => {
+    await wid(page, 'HudCanvas/Ways/Vehicle').click();
+    await page.locator('text=载具按钮没有登录任何载具').first().waitFor({ state: 'visible', timeout: 3000 });
+    await shot(page, 'world-vehicle-warning-844x390');
+  });
+
   await check('the minimap shows in town when the map button is tapped', page, async () => {
     await until(() => shown(page, MAP_BTN), 3000, 'the map button in town');
     await wid(page, MAP_BTN).click();
