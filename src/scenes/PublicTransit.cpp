@@ -141,6 +141,7 @@ PublicTransitRow& PublicTransitCanvas::RowAt(std::size_t i) {
     info.SetStyleClass("small");
     auto& change = obj.AddComponent<ChangeScene>();
     change.tipIcon = "taxi";
+    change.sound.clear();  // its door sounded when the ride was paid
     auto& row = obj.AddComponent<PublicTransitRow>();
     row.button = &b;
     row.nameText = &name;

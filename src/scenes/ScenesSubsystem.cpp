@@ -34,6 +34,8 @@ const engine::Subsystem& ScenesSubsystem() {
                  // The taxi panel lives as long as the game.
                  .start = [](engine::Engine& e) -> engine::GameObject* {
                      SceneController::LoadFromSlot();
+                     if (TheScene::ins && TheScene::ins->Started())
+                         TheScene::ins->JoinStartedGame();
                      return &PublicTransitController::Create(e);
                  },
                  .save = SceneController::SaveToSlot,

@@ -12,7 +12,9 @@
 #include "engine/Random.h"
 #include "settings/AudioController.h"
 #include "ui/WarningController.h"
+#include "world/BasicCanvas.h"
 #include "world/PlayerAvatar.h"
+#include "world/PlayerMoveWays.h"
 
 namespace lifesim {
 
@@ -100,6 +102,16 @@ void TheScene::OnDestroy() {
     Leave();
 }
 
+void TheScene::JoinStartedGame() {
+    PlayerController::OnSceneLoaded(engine(), engine().scenes().CurrentName());
+    // Not started yet: its own start, on the next frame, opens the interface.
+    if (!Started()) return;
+    dataToSave = data;
+    SceneArrival::moveOnArrival = true;
+    SceneArrival::OpenInterface(data);
+    if (data && BGMusic::ins) BGMusic::ins->ForScene(data->BGMusic, data->type == SceneType::城市);
+}
+
 void TheScene::Leave() {
     if (left_) return;
     left_ = true;
@@ -175,6 +187,7 @@ bool ChangeScene::LoadTransation() {
     else
         PostionForEntrance::postionStrGlobal = nextScenePosStr;
     LoadEvent.Raise();
+    AudioController::Play(sound);
     Load(kLoadingScene);
     return true;
 }
@@ -293,19 +306,28 @@ void MySceneLoader::OnDestroy() {
 // ---- SceneArrival ----
 
 void SceneArrival::HideAvatar() {
-    if (!PlayerMove::PlayerIns) return;
-    PlayerMove::PlayerIns->gameObject().SetLocalScale(glm::vec3(0.0f));
+    if (PlayerMove::PlayerIns) PlayerMove::PlayerIns->SetHidden(true);
 }
 
 void SceneArrival::PlaceAvatar(const glm::vec3& pos, float yawDeg) {
-    if (!PlayerMove::PlayerIns) return;
-    PlayerMove::PlayerIns->gameObject().SetLocalScale(glm::vec3(1.0f));
-    PlayerMove::PlayerIns->Teleport(pos, yawDeg);
+    PlayerMove* p = PlayerMove::PlayerIns;
+    if (!p) return;
+    // Placed before gravity comes back, so it does not fall from where the last scene left it.
+    p->Teleport(pos, yawDeg);
+    p->SetHidden(false);
+    p->SetGravity(true);
 }
 
-void SceneArrival::OpenInterface(const SceneSoData*) {}
+void SceneArrival::OpenInterface(const SceneSoData* data) {
+    BasicCanvas::Open(data && data->ifShowSceneShowName ? data->sceneShowName : "");
+    BasicCanvas::SetMapAvailable(data && data->type == SceneType::城市 && data->ifMap);
+    // A scene without a record (a tool scene) keeps every way.
+    PlayerMoveWays::OnSceneStart(!data || data->IfcanUseVehicle);
+}
 
-void SceneArrival::CloseInterface() {}
+void SceneArrival::CloseInterface() {
+    BasicCanvas::Close();
+}
 
 // ---- factories ----
 

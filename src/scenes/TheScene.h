@@ -42,6 +42,9 @@ public:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+    // A game started while this scene was already open (a script's or a tool's first scene): the
+    // new game's avatar and interface meet the scene as if it had just opened.
+    void JoinStartedGame();
 
     static void ResetStatics();
 
@@ -87,6 +90,7 @@ public:
     bool flash = false;                          // a flash before leaving, with its half second
     std::string tipText;
     std::string tipIcon = "door";
+    std::string sound = "door";  // played as the change goes through
 
     // Raised just before an in-game scene change starts.
     static engine::Event<> LoadEvent;

@@ -70,19 +70,7 @@ Setting& Setting::Create(engine::Engine& engine) {
     canvasObj.AddComponent<engine::Canvas>();
     auto& s = canvasObj.AddComponent<Setting>();
 
-    // Until the main interface has its own settings button, the panel brings one.
-    auto& bar = canvasObj.CreateChild("OpenBar");
-    auto& barPanel = bar.AddComponent<engine::Panel>();
-    barPanel.SetAnchor("top-right");
-    barPanel.SetLayout("row");
-    barPanel.SetStyleClass("hud");
-    auto& open = bar.CreateChild("OpenBtn").AddComponent<engine::Button>();
-    open.SetText("设置");
-    open.SetIcon("settings");
-    s.openBtn_ = &open;
     Setting* self = &s;
-    open.onClick.AddForever([self] { self->Open(false); });
-    bar.SetActive(false);
 
     auto& panel = canvasObj.CreateChild("Setting");
     panel.AddComponent<engine::Panel>();
@@ -297,10 +285,6 @@ engine::Co Setting::LeaveGame() {
     backToNormalBtn->SetInteractable(true);
     if (GameFlow::endGame) GameFlow::endGame();
     if (!engine().scenes().Load("Start")) engine::Log::Error("the start page could not be opened");
-}
-
-void Setting::ShowOpenButton(bool on) {
-    if (openBtn_) openBtn_->gameObject().Parent()->SetActive(on);
 }
 
 void StartPage::Awake() {

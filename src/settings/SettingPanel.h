@@ -29,7 +29,8 @@ struct GameFlow {
 // Stable widget ids of the panel, for the client, the console and the tests.
 struct SettingIds {
     static constexpr std::string_view Canvas = "SettingCanvas";
-    static constexpr std::string_view OpenBtn = "SettingCanvas/OpenBar/OpenBtn";
+    // The main interface's settings button opens the panel in a game.
+    static constexpr std::string_view OpenBtn = "HudCanvas/LowerRight/Setting";
     static constexpr std::string_view Panel = "SettingCanvas/Setting";
     static constexpr std::string_view Close = "SettingCanvas/Setting/Header/Close";
     static constexpr std::string_view Save = "SettingCanvas/Setting/Buttons/Save";
@@ -85,8 +86,6 @@ public:
     // Saves the game, tears it down on the next frame and opens the start page.
     void BackToStart();
     int CountDownLeft() const { return countLeft_; }
-    // The interim button of this panel, shown while a game runs.
-    void ShowOpenButton(bool on);
 
 private:
     engine::Co CountDown();
@@ -96,7 +95,6 @@ private:
     engine::GameObject* panel_ = nullptr;
     engine::GameObject* left_ = nullptr;
     engine::GameObject* right_ = nullptr;
-    engine::Button* openBtn_ = nullptr;
     engine::Text* qualityName_ = nullptr;
     bool fragsCollected_ = false;
     bool startPage_ = false;

@@ -35,13 +35,10 @@ const engine::Subsystem& SettingsSubsystem() {
                 s.openSettings = [] { Setting::OpenInGame(); };
                 s.cameraDistance = [] { return SettingController::saveData.vCamValue; };
                 s.cameraSensitivity = [] { return SettingController::saveData.camSensiValue; };
-                if (Setting::ins) Setting::ins->ShowOpenButton(true);
             },
         .endGame =
             [] {
-                if (!Setting::ins) return;
-                Setting::ins->Close();
-                Setting::ins->ShowOpenButton(false);
+                if (Setting::ins) Setting::ins->Close();
             },
     };
     return kSettings;

@@ -8,6 +8,7 @@
 #include "weather/MyNightMaterial.h"
 #include "weather/WeatherController.h"
 #include "weather/WeatherUI.h"
+#include "world/BasicCanvas.h"
 #include "world/MiniMap.h"
 
 namespace lifesim {
@@ -61,6 +62,8 @@ const engine::Subsystem& WeatherSubsystem() {
                     return out;
                 };
                 if (!GoTip::IsCityScene) GoTip::IsCityScene = MiniMap::SceneHasMap;
+                // The main interface's map button switches this minimap.
+                BasicCanvas::setMiniMapOn = MiniMap::SetOn;
             },
     };
     return kWeather;

@@ -4,8 +4,10 @@
 // stand-ins with the real names, doors and entrances, so the rules show without the town.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "behaviours/BehaviourConsole.h"
 #include "core/GameServices.h"
@@ -20,7 +22,10 @@
 #include "ui/GlobalConfirmCanvas.h"
 #include "ui/UiKit.h"
 #include "weather/WeatherController.h"
+#include "world/BasicCanvas.h"
+#include "world/MiniMap.h"
 #include "world/PlayerAvatar.h"
+#include "world/PlayerMoveWays.h"
 
 namespace {
 
@@ -71,16 +76,7 @@ protected:
         if (HasFatalFailure()) return;
         WriteScenes();
         engine_->scenes().SetContentDir(content_.path.string());
-        // One avatar for the whole game, kept across scenes, as the game makes it.
-        if (!PlayerMove::PlayerIns) {
-            engine::DataErrors errors;
-            auto* avatar = engine_->scenes().Build(
-                Json::parse(R"({"name": "Player", "tags": ["Player"], "pos": [0, 0, 0],
-                    "components": [{"type": "CharacterController", "radius": 0.28, "height": 1.7},
-                                   {"type": "PlayerMove"}]})"),
-                engine_->PersistentRoot(), "test", "avatar", errors, false);
-            ASSERT_TRUE(avatar && errors.Empty()) << gametest::Joined(errors);
-        }
+        // The game made its one avatar, kept across scenes, from the "player" prefab.
         ASSERT_TRUE(PlayerMove::PlayerIns);
         auto& services = GameContextServices();
         realSave_ = services.saveGame;
@@ -92,6 +88,9 @@ protected:
         SetClock(kMonday + 12 * 60);
         Sunny();
         ASSERT_TRUE(engine_->scenes().Load("Village1"));
+        // Made above the ground at the town's default place: stood on the ground, so that what a
+        // test compares is not a fall.
+        PlayerMove::PlayerIns->Teleport({30, 0, 8}, 0);
         Frames(3);
     }
 
@@ -102,6 +101,9 @@ protected:
         fs::copy_file(fs::path(gametest::kDataDir) / "scenes/Transition.json",
                       content_.path / "scenes/Transition.json");
         fs::create_directories(content_.path / "prefabs");
+        // A restarted game makes its avatar from this content.
+        fs::copy_file(fs::path(gametest::kDataDir) / "prefabs/player.json",
+                      content_.path / "prefabs/player.json");
         content_.Write(
             "scenes/Village1.json",
             Scene(
@@ -391,6 +393,84 @@ TEST_F(ScenesTest, ClosingTimeSendsTheCharacterOutThroughTheFirstEntrance) {
     EXPECT_EQ(engine_->scenes().CurrentName(), "Village1");
     EXPECT_NEAR(Avatar().x, 46.0f, 0.01f);
     EXPECT_NEAR(Avatar().z, 33.0f, 0.01f);
+}
+
+// Every scene with a record is a game scene: it carries exactly one scene control naming it, or
+// its start and leave (title, map, ways, arrival) never run.
+TEST(SceneRecordsTest, EverySceneOfARecordCarriesItsSceneControl) {
+    gametest::EnsureRealData();
+    ASSERT_TRUE(SceneCatalogueData::ins);
+    std::function<void(const Json&, std::vector<std::string>&)> collect =
+        [&](const Json& objects, std::vector<std::string>& out) {
+            for (const Json& o : objects) {
+                for (const Json& c : o.value("components", Json::array()))
+                    if (c.value("type", "") == "TheScene") out.push_back(c.value("data", ""));
+                if (o.contains("children")) collect(o["children"], out);
+            }
+        };
+    for (const auto& rec : SceneCatalogueData::ins->scenes) {
+        const fs::path file = fs::path(gametest::kDataDir) / "scenes" / (rec->sceneName + ".json");
+        ASSERT_TRUE(fs::exists(file)) << file;
+        std::ifstream in(file);
+        const Json doc = Json::parse(in);
+        std::vector<std::string> named;
+        collect(doc["objects"], named);
+        EXPECT_EQ(named, std::vector<std::string>{rec->sceneName}) << file;
+    }
+}
+
+// A change hides the avatar and the main interface; the arrival shows them again with the
+// place's title, its map button and minimap only in a city, and a rider walking indoors.
+TEST_F(ScenesTest, ASceneChangeHidesAndBringsBackTheAvatarTitleMapAndWays) {
+    auto shown = [&](const char* id) {
+        engine::Widget* w = engine_->FindWidget(id);
+        return w && w->gameObject().ActiveInHierarchy();
+    };
+    auto title = [&] { return engine_->FindWidget("HudCanvas/SceneName")->Text(); };
+    auto vehicleUsable = [&] {
+        return engine_->FindWidget("HudCanvas/Ways/Vehicle")->Interactable();
+    };
+    PlayerMove& avatar = *PlayerMove::PlayerIns;
+    ASSERT_TRUE(shown("HudCanvas/SceneName"));
+    EXPECT_EQ(title(), "栖梧镇");
+    ASSERT_TRUE(shown("HudCanvas/LowerRight/Map"));
+    EXPECT_TRUE(vehicleUsable());
+    Click("HudCanvas/LowerRight/Map");
+    EXPECT_TRUE(MiniMap::IsOn()) << "the map button switches the minimap";
+    PlayerMoveWays::LoadVehicle("V_Ebike");
+    ASSERT_TRUE(PlayerMoveWays::Choose(PlayerMoveWayType::载具));
+
+    engine_->TakeChanges();
+    ASSERT_TRUE(DoorNamed("Door_Market").LoadTransation());
+    const auto changes = engine_->TakeChanges();
+    EXPECT_TRUE(std::any_of(changes.sounds.begin(), changes.sounds.end(), [](const auto& cue) {
+        return cue.id == "door";
+    })) << "a door sounds as it is used";
+    Frames(3);
+    ASSERT_EQ(engine_->scenes().CurrentName(), "Transition");
+    EXPECT_TRUE(avatar.Hidden());
+    EXPECT_FALSE(avatar.GravityOn());
+    EXPECT_EQ(avatar.gameObject().LocalScale(), glm::vec3(0.0f));
+    EXPECT_FALSE(shown("HudCanvas/Ways/Walk"));
+    EXPECT_FALSE(shown("HudCanvas/SceneName"));
+
+    ASSERT_TRUE(FinishChange());
+    ASSERT_EQ(engine_->scenes().CurrentName(), "Shop_Market");
+    EXPECT_FALSE(avatar.Hidden());
+    EXPECT_TRUE(avatar.GravityOn());
+    EXPECT_TRUE(shown("HudCanvas/Ways/Walk"));
+    EXPECT_EQ(title(), "满仓超市");
+    EXPECT_FALSE(shown("HudCanvas/LowerRight/Map"));
+    EXPECT_FALSE(MiniMap::IsOn());
+    EXPECT_EQ(PlayerMoveWays::Current()->type, PlayerMoveWayType::行走) << "no riding indoors";
+    EXPECT_FALSE(vehicleUsable());
+
+    ASSERT_TRUE(DoorNamed("Exit").LoadTransation());
+    ASSERT_TRUE(FinishChange());
+    ASSERT_EQ(engine_->scenes().CurrentName(), "Village1");
+    EXPECT_TRUE(shown("HudCanvas/LowerRight/Map"));
+    EXPECT_TRUE(MiniMap::IsOn()) << "back in town the minimap shows without a tap";
+    EXPECT_TRUE(vehicleUsable());
 }
 
 // ---- the loading scene ----

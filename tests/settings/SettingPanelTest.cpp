@@ -154,6 +154,10 @@ TEST_F(SettingPanelTest, BackToNormalPlaceGoesToARandomEntranceThenCountsDown) {
 TEST_F(SettingPanelTest, WithoutEntrancesTheAvatarGoesBackToWhereTheSceneStartedIt) {
     lifesim::PlayerMove* p = lifesim::PlayerMove::PlayerIns;
     ASSERT_TRUE(p);
+    // A scene that names no entrance (the home has its Entry).
+    lifesim::GameServices::Current().sceneEntrances = [] {
+        return std::vector<std::array<float, 4>>{};
+    };
     const glm::vec3 start = p->gameObject().WorldPosition();
     p->gameObject().SetWorldPosition(start + glm::vec3(2.0f, 3.0f, 0.0f));
     Setting::ins->BackToNormalPlace();

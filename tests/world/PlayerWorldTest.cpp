@@ -33,6 +33,13 @@ class PlayerWorld : public gametest::GameFixture {
 protected:
     PlayerWorld() : GameFixture(kSlot) { scene_ = "Home_Small"; }
 
+    void SetUp() override {
+        GameFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // The ways are tried as in a scene that allows vehicles: the home itself does not.
+        PlayerMoveWays::OnSceneStart(true);
+    }
+
     PlayerMove& Avatar() { return *PlayerMove::PlayerIns; }
     static lifesim::Property& P(const char* field) {
         return *lifesim::PropertyController::GetPropertyByField(field);
@@ -336,7 +343,8 @@ TEST_F(PlayerWorld, ThePositionIsSavedOnlyWhereTheSceneKeepsIt) {
     ASSERT_TRUE(PlayerMoveWays::Choose(PlayerMoveWayType::跑步));
     Avatar().Teleport({0.5f, 0.0f, 1.0f}, 90.0f);
     Frames(1);
-    // No scene says to keep it: the way is saved, the position is not.
+    // The scene does not keep it: the way is saved, the position is not.
+    lifesim::GameServices::Current().saveScenePosition = [] { return false; };
     ASSERT_TRUE(game_->SaveGame());
     engine::Json rec = ReadSlotJson("Player.kvs")["PlayerController"];
     EXPECT_EQ(rec["playerMoveWayDBID"], "V_Run");

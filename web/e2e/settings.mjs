@@ -8,7 +8,7 @@
 import { check, expect, openGame, run, shot, sleep, until } from './lib.mjs';
 
 const PANEL = 'SettingCanvas/Setting';
-const OPEN = 'SettingCanvas/OpenBar/OpenBtn';
+const OPEN = 'HudCanvas/LowerRight/Setting';
 const wid = (page, id) => page.locator(`[data-wid="${id}"]`);
 const audio = (page) => page.evaluate(() => window.__lifesim.audio);
 const post = (page, ev) => page.evaluate(
