@@ -53,12 +53,24 @@ public:
         if (!ChangeTo(e, "Village1", "Door_HomeSmall")) return;
         for (int i = 0; i < 30; ++i) e.Step(kFrame);  // landed, camera settled, starts run
         ready_ = PlayerMove::PlayerIns && !PlayerMove::PlayerIns->Hidden() && BasicCanvas::Go &&
-                 TheScene::ins && e.scenes().CurrentName() == "Village1";
+                 TheScene::ins && e.scenes().CurrentName() == "Village1" && AtDoor();
         if (ready_) start_ = PlayerMove::PlayerIns->gameObject().WorldPosition();
     }
     // Why the set-up is unusable, or null.
     const char* Problem() const {
-        return ready_ ? nullptr : "the avatar did not arrive in Village1 with the interface";
+        return ready_
+                   ? nullptr
+                   : "the avatar did not arrive at the room's door in Village1 with the interface";
+    }
+    // The avatar stands on the street at the entrance it came out of, not where it was indoors.
+    static bool AtDoor() {
+        for (const auto* p : PostionForEntrance::AllPositionInScene) {
+            if (p->PostionStr != "Door_HomeSmall") continue;
+            const glm::vec3 d = PlayerMove::PlayerIns->gameObject().WorldPosition() -
+                                p->gameObject().WorldPosition();
+            return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) < 0.5f;
+        }
+        return false;
     }
     // Keeps the character fed and rested, as play would, so no faint or hospital trip is timed.
     static void Care() {
