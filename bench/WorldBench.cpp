@@ -1,6 +1,6 @@
-// The town at play: a running game whose avatar came home-to-town through the loading scene and
-// stands (or walks) in Village1 with every object, the HUD and the main interface live. One
-// frame (budget 0.5 ms), the same with the server's publishing, the page's snapshot on
+// The town at play: a running game whose avatar came out of the alley room through the loading
+// scene and stands (or walks) in Village1 with every object, the HUD and the main interface live.
+// One frame (budget 0.5 ms), the same with the server's publishing, the page's snapshot on
 // connecting, and the change from the town into the market and back.
 #include <benchmark/benchmark.h>
 
