@@ -59,7 +59,7 @@ engine::GameObject* BasicCanvas::Create(engine::Engine& e) {
     auto& title = canvas->CreateChild("SceneName");
     bc.SceneNameT = &title.AddComponent<engine::Text>();
     bc.SceneNameT->SetAnchor("top");
-    bc.SceneNameT->SetStyleClass("title");
+    bc.SceneNameT->SetStyleClass("title scene-title");
     title.SetActive(false);
 
     auto& ways = canvas->CreateChild("Ways");
