@@ -34,9 +34,6 @@ public:
     }
     ~BenchGame() {
         game_.reset();
-        // Each bench game reads the content afresh, which the program never does: the record of
-        // the last scene started would point into the catalogue the next game's load frees.
-        lifesim::TheScene::dataToSave = nullptr;
         engine::KvsStore::SetRoot({});
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);

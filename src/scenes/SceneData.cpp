@@ -1,5 +1,6 @@
 // The scene records' catalogue and the rules a record answers (open now, closed by rain).
 #include "scenes/SceneData.h"
+#include "scenes/TheScene.h"
 
 #include <filesystem>
 #include <functional>
@@ -268,8 +269,18 @@ const engine::Catalogue& SceneCatalogue() {
         [] {
             g_load.reset();
             g_content.Clear();
+            TheScene::ForgetRecords();
         },
-        [](bool install) { g_content.Finish(install); });
+        [](bool install) {
+            // The scene last started keeps its record through a reload: the same name, anew.
+            const std::string last = TheScene::dataToSave ? TheScene::dataToSave->sceneName : "";
+            const std::string open =
+                TheScene::ins && TheScene::ins->data ? TheScene::ins->data->sceneName : "";
+            g_content.Finish(install);
+            if (!install) return;
+            TheScene::dataToSave = last.empty() ? nullptr : FindSceneRecord(last);
+            if (TheScene::ins) TheScene::ins->data = open.empty() ? nullptr : FindSceneRecord(open);
+        });
     return kScenes;
 }
 

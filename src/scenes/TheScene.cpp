@@ -138,6 +138,11 @@ void TheScene::ResetStatics() {
     SceneArrival::moveOnArrival = false;
 }
 
+void TheScene::ForgetRecords() {
+    dataToSave = nullptr;
+    if (ins) ins->data = nullptr;
+}
+
 // ---- PostionForEntrance ----
 
 void PostionForEntrance::Awake() {

@@ -47,6 +47,8 @@ public:
     static void JoinStartedGame(engine::Engine& e);
 
     static void ResetStatics();
+    // The scene records are gone (content cleared): nothing may point into them any more.
+    static void ForgetRecords();
 
 private:
     void Leave();

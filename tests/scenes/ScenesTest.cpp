@@ -645,6 +645,24 @@ TEST_F(ScenesTest, OnlyARememberedSceneIsWrittenAndALoadedGameOpensInIt) {
     EXPECT_EQ(game_->FirstScene(), "Park_Lake");
 }
 
+TEST_F(ScenesTest, ANewSessionsContentLeavesNoRecordOfTheOldOne) {
+    ASSERT_TRUE(DoorNamed("Door_Market").LoadTransation());
+    ASSERT_TRUE(FinishChange());
+    ASSERT_NE(TheScene::dataToSave, nullptr);
+    // A second program session in this process (tests, benches) reads the content afresh and
+    // frees the first one's records; the scene last started must not be read through them.
+    EndSession(game_, log_);
+    StartSession(root_, log_, game_);
+    ASSERT_TRUE(game_);
+    engine_ = &game_->Engine();
+    // Compared, never read: the old pointer would be into freed memory.
+    const SceneSoData* kept = TheScene::dataToSave;
+    EXPECT_TRUE(kept == nullptr || kept == FindSceneRecord("Shop_Market") ||
+                kept == FindSceneRecord(engine_->scenes().CurrentName()));
+    Start();
+    EXPECT_TRUE(game_->SaveGame());
+}
+
 TEST_F(ScenesTest, TheFirstSceneOfAGame) {
     // A slot that remembers nothing resumes in the town; a broken value is logged and does too.
     std::filesystem::remove(SlotFile("Scene.kvs"));
