@@ -65,6 +65,13 @@ ChangeScene* ChangeOfEntrance(PostionForEntrance& entrance) {
     return best;
 }
 
+// Where an entrance faces in the world: an entrance placed under its door turns with the door.
+float WorldYaw(const engine::GameObject& obj) {
+    float yaw = 0.0f;
+    for (const engine::GameObject* o = &obj; o; o = o->Parent()) yaw += o->LocalRotation().y;
+    return std::fmod(yaw, 360.0f);
+}
+
 }  // namespace
 
 // ---- TheScene ----
@@ -82,8 +89,7 @@ void TheScene::Start() {
                 : ChangeOfEntrance(*PostionForEntrance::AllPositionInScene.front());
     if (SceneArrival::moveOnArrival) {
         if (PostionForEntrance* at = PostionForEntrance::GetEntranceTransform()) {
-            const glm::vec3 rot = at->gameObject().LocalRotation();
-            SceneArrival::PlaceAvatar(at->gameObject().WorldPosition(), rot.y);
+            SceneArrival::PlaceAvatar(at->gameObject().WorldPosition(), WorldYaw(at->gameObject()));
         } else {
             // The avatar stays where it was, but is shown again.
             if (PlayerMove::PlayerIns) {
