@@ -337,6 +337,9 @@ void SceneArrival::OpenInterface(const SceneSoData* data) {
     BasicCanvas::SetMapAvailable(data && data->type == SceneType::城市 && data->ifMap);
     // A scene without a record (a tool scene) keeps every way.
     PlayerMoveWays::OnSceneStart(!data || data->IfcanUseVehicle);
+    // Town buildings do not fade like a room's walls: there they hold the camera back.
+    if (engine::Engine* e = engine::Engine::Current())
+        if (auto* cam = FollowCamera::Find(*e)) cam->wallsBlock = data && data->type == SceneType::城市;
 }
 
 void SceneArrival::CloseInterface() {

@@ -61,6 +61,26 @@ CameraConfig::Rig FollowCamera::RigAt(float y) const {
     return y < 0.5f ? Lerp(bomRig, midRig, y * 2.0f) : Lerp(midRig, topRig, (y - 0.5f) * 2.0f);
 }
 
+namespace {
+bool PartOf(const engine::GameObject& obj, const engine::GameObject& root) {
+    for (const engine::GameObject* o = &obj; o; o = o->Parent())
+        if (o == &root) return true;
+    return false;
+}
+}  // namespace
+
+void FollowCamera::PullInFrontOfWalls(engine::Engine& e, engine::CameraState& cam) const {
+    const glm::vec3 back = cam.pos - cam.look;
+    const float reach = glm::length(back);
+    constexpr float kSkin = 0.3f;     // the avatar's own body, and a little room
+    constexpr float kNearest = 1.2f;  // never closer than this to the point looked at
+    if (reach <= kNearest) return;
+    const glm::vec3 dir = back / reach;
+    auto hit = e.physics().Raycast(cam.look + dir * kSkin, dir, reach - kSkin);
+    if (hit && !PartOf(hit->collider->gameObject(), gameObject()))
+        cam.pos = cam.look + dir * std::max(kNearest, kSkin + hit->distance - 0.25f);
+}
+
 void FollowCamera::LateUpdate(float dt) {
     engine::Engine& e = engine();
     // The angle a player turned to stays with the game, but a page that connects afresh starts
@@ -97,6 +117,7 @@ void FollowCamera::LateUpdate(float dt) {
     // Rig heights are above the avatar's feet; the camera looks at the point above them.
     cam.pos = smoothLook_ + glm::vec3(-std::sin(y) * rig.radius, rig.height - lookHeight,
                                       -std::cos(y) * rig.radius);
+    if (wallsBlock) PullInFrontOfWalls(e, cam);
     cam.fov = fov;
     e.SetCamera(cam);
     CameraMove::CameraMoveEvent.Raise();

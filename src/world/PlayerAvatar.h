@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/Engine.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Scenes.h"
@@ -23,6 +24,9 @@ public:
     float yAxis = 0.5f;  // 0 the bottom rig .. 1 the top rig
     CameraConfig::Rig topRig{3.0f, 2.5f}, midRig{2.0f, 5.0f}, bomRig{0.6f, 4.0f};
     float lookHeight = 1.4f;  // the point looked at, above the avatar's feet
+    // Out in a town the walls do not fade: a wall between the avatar and the camera brings the
+    // camera in front of it. Rooms fade their walls instead and leave this off.
+    bool wallsBlock = false;
     float fov = 55.0f;
     float touchRate = 0.08f;   // drag pixels to axis input
     float sensitivity = 1.0f;  // the settings' camera sensitivity
@@ -32,6 +36,8 @@ public:
 
     void OnEnable() override;
     void LateUpdate(float dt) override;
+    // Moves the camera in front of the nearest solid thing between it and the point looked at.
+    void PullInFrontOfWalls(engine::Engine& e, engine::CameraState& cam) const;
     // Snaps the camera behind the avatar (after a scene change).
     void Snap();
     // The view a newly connected page starts from: the scene's (or the entrance's) own angle.

@@ -464,6 +464,7 @@ TEST_F(ScenesTest, ASceneChangeHidesAndBringsBackTheAvatarTitleMapAndWays) {
     EXPECT_FALSE(MiniMap::IsOn());
     EXPECT_EQ(PlayerMoveWays::Current()->type, PlayerMoveWayType::行走) << "no riding indoors";
     EXPECT_FALSE(vehicleUsable());
+    EXPECT_FALSE(FollowCamera::Find(*engine_)->wallsBlock) << "a room fades its walls";
 
     ASSERT_TRUE(DoorNamed("Exit").LoadTransation());
     ASSERT_TRUE(FinishChange());
@@ -471,6 +472,7 @@ TEST_F(ScenesTest, ASceneChangeHidesAndBringsBackTheAvatarTitleMapAndWays) {
     EXPECT_TRUE(shown("HudCanvas/LowerRight/Map"));
     EXPECT_TRUE(MiniMap::IsOn()) << "back in town the minimap shows without a tap";
     EXPECT_TRUE(vehicleUsable());
+    EXPECT_TRUE(FollowCamera::Find(*engine_)->wallsBlock) << "town walls hold the camera back";
 }
 
 // ---- the loading scene ----

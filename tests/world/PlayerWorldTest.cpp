@@ -256,6 +256,39 @@ TEST_F(PlayerWorld, GravityIsAConstantFallAndSceneLeaveHidesTheAvatar) {
     EXPECT_TRUE(Avatar().GravityOn());
 }
 
+TEST_F(PlayerWorld, InTownAWallBehindTheAvatarHoldsTheCameraInFrontOfIt) {
+    auto* cam = lifesim::FollowCamera::Find(*engine_);
+    ASSERT_NE(cam, nullptr);
+    lifesim::CameraMove::SetVCam(1.0f);  // the far rig: the camera stands well behind
+    cam->yaw = 0.0f;                     // it looks along +Z, so it stands at lower Z
+    cam->LateUpdate(1.0f / 60.0f);
+    const engine::CameraState open = engine_->Camera();
+    const float free = glm::distance(open.pos, open.look);
+    ASSERT_GT(free, 3.0f);
+    // A solid wall whose near face is 1.9 m behind the point looked at.
+    auto& wall = engine_->Create("CameraWall");
+    wall.SetLocalPosition(open.look + glm::vec3(0.0f, 0.0f, -2.0f));
+    wall.AddComponent<engine::Collider>().size = glm::vec3(20.0f, 20.0f, 0.2f);
+    Frames(1);
+    struct Case {
+        bool wallsBlock;
+        bool beyondWall;
+    };
+    // A room fades its walls and keeps the camera where it is; a town holds it in front.
+    for (const Case& c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.wallsBlock);
+        cam->wallsBlock = c.wallsBlock;
+        cam->LateUpdate(1.0f / 60.0f);
+        const engine::CameraState now = engine_->Camera();
+        EXPECT_EQ(now.pos.z < now.look.z - 1.9f, c.beyondWall);
+        EXPECT_GE(glm::distance(now.pos, now.look), 1.2f - 1e-3f);
+    }
+    wall.Destroy();
+    Frames(1);
+    cam->LateUpdate(1.0f / 60.0f);
+    EXPECT_NEAR(glm::distance(engine_->Camera().pos, engine_->Camera().look), free, 0.05f);
+}
+
 TEST_F(PlayerWorld, TheCameraDistanceClampsAndOnlyTheRightHalfTurns) {
     const auto& c = WorldData::ins->camera;
     auto* cam = lifesim::FollowCamera::Find(*engine_);
