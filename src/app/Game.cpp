@@ -111,7 +111,7 @@ bool Game::LoadContent(engine::DataErrors& errors) {
     for (const auto* s : GameSubsystems())
         catalogues.insert(catalogues.end(), s->catalogues.begin(), s->catalogues.end());
     engine::LoadCatalogues(catalogues, options_.contentDir, errors);
-    engine_->scenes().CheckAll(errors);
+    if (options_.checkScenes) engine_->scenes().CheckAll(errors);
     return errors.Empty();
 }
 

@@ -18,6 +18,9 @@ struct GameOptions {
     std::string contentDir;  // the authored data folder (data/)
     std::string dataDir;     // the save root
     std::uint64_t seed = 1;
+    // Whether loading the content also checks every scene file (the program always does; unit
+    // tests, which open one or two scenes each, leave it to the data check).
+    bool checkScenes = true;
 };
 
 class GameContext;

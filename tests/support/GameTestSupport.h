@@ -47,6 +47,8 @@ inline void EnsureRealData() {
         return;
     lifesim::GameOptions options;
     options.contentDir = kDataDir;
+    // Every scene file is checked by the data check (CheckDataTest, --check-data), not per test.
+    options.checkScenes = false;
     lifesim::Game game(options);
     engine::DataErrors errors;
     EXPECT_TRUE(game.LoadContent(errors)) << Joined(errors);
