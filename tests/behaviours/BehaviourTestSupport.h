@@ -77,14 +77,6 @@ protected:
         Frames(1);
         ASSERT_TRUE(Panel().Ready());
     }
-    void Slide(const std::string& id, float v) {
-        engine::InputEvent e;
-        e.type = engine::InputEvent::Type::Slider;
-        e.id = id;
-        e.value = v;
-        engine_->Inputs().Push(e);
-        Frames(1);
-    }
     // Taps the confirm button; true when the panel closed (the behaviour was applied).
     bool ConfirmByTap() {
         Click(Panel().confirmBtn->Id());

@@ -32,14 +32,6 @@ protected:
         engine::Widget* w = W(id);
         return w && w->gameObject().ActiveInHierarchy();
     }
-    void Slide(const std::string& id, float v) {
-        engine::InputEvent e;
-        e.type = engine::InputEvent::Type::Slider;
-        e.id = id;
-        e.value = v;
-        engine_->Inputs().Push(e);
-        Frames(1);
-    }
     std::string Text(const std::string& id) {
         engine::Widget* w = W(id);
         return w ? w->Text() : "<none>";

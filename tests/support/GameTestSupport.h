@@ -210,6 +210,15 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine_->Step(1.0f / 60.0f);
     }
+    // Moves a slider as a drag does, followed by one frame.
+    void Slide(const std::string& id, float v) {
+        engine::InputEvent e;
+        e.type = engine::InputEvent::Type::Slider;
+        e.id = id;
+        e.value = v;
+        engine_->Inputs().Push(e);
+        Frames(1);
+    }
     void Click(const std::string& id) {
         engine::InputEvent e;
         e.type = engine::InputEvent::Type::Click;
