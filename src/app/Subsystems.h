@@ -33,13 +33,12 @@ inline constexpr std::array<std::string_view, 9> kCreationOrder = {"GameTime",
                                                                    "BasicCanvas",
                                                                    "SceneController"};
 
-// The whole-game save order: the player controller, items, properties, buffs, houses,
-// furniture, pets, videos, the bank, video games, stocks; then favour, takeout, guilds, game
-// boosting, fundraising, music, achievements, difficulty and the group chat; the weather and the
-// remembered scene; the clock last.
+// The whole-game save order: the weather and the remembered scene; the player controller,
+// items, properties, buffs, houses, furniture, pets, videos, the bank, video games, stocks; then
+// favour, takeout, guilds, game boosting, fundraising, music, achievements, difficulty and the
+// group chat; the clock last.
 inline constexpr std::array<std::string_view, 7> kSaveOrder = {
-    "PlayerController", "GamePropsController", "PropertyController",
-    "BuffController",   "WeatherController",   "SceneController",
-    "GameTime"};
+    "WeatherController",  "SceneController", "PlayerController", "GamePropsController",
+    "PropertyController", "BuffController",  "GameTime"};
 
 }  // namespace lifesim

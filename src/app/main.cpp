@@ -149,6 +149,8 @@ int main(int argc, char** argv) {
     // Beyond loopback anyone on the network could play or read: a session token is required.
     if (!server::WebServer::IsLoopback(args.host)) web.token = server::WebServer::NewToken();
     server::WebServer http(publisher, game.Engine().Inputs(), web);
+    // A page that hides while another still shows the game does not send it to the background.
+    game.SetWatched([&http] { return http.WatchingPages() > 0; });
     std::string error;
     if (!http.Start(error)) {
         std::cerr << "lifesim: " << error << "\n";
@@ -160,11 +162,18 @@ int main(int argc, char** argv) {
     std::cout << "lifesim: " << http.Url() << std::endl;
 
     auto start = std::chrono::steady_clock::now();
+    // The last page hidden or gone sends the game to the background, whichever page it was;
+    // the first one back brings it back.
+    bool watched = false;
     // The game lives only while someone plays: with no page open and visible, frames still take
     // input and publish, but no time passes.
     game.Engine().Run(
         [&] {
             if (g_stop) game.Engine().Quit();
+            const bool nowWatched = http.WatchingPages() > 0;
+            if (watched && !nowWatched) (void)game.Background();
+            if (!watched && nowWatched) game.ComeBack();
+            watched = nowWatched;
             double now =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             publisher.Publish(game.Engine(), now);

@@ -85,6 +85,9 @@ TEST_F(CoreConsole, BuffsSaveAndReload) {
     std::string key = slot["slot"];
     EXPECT_EQ(Run("game.load " + key)["slot"], key);
     EXPECT_EQ(Run("prop Money")["final"], 600);
+    // Each refusal is logged with the key that was asked for.
+    ExpectErrorLine("load refused: \"../escape\"");
+    ExpectErrorLine("load refused: \"1\"");
     Fails("game.load ../escape");
     Fails("game.load 1");
 }
