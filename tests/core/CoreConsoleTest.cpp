@@ -90,6 +90,8 @@ TEST_F(CoreConsole, BuffsSaveAndReload) {
     ExpectErrorLine("load refused: \"1\"");
     Fails("game.load ../escape");
     Fails("game.load 1");
+    EXPECT_TRUE(Logged("load refused: \"../escape\" is not a save slot"));
+    EXPECT_TRUE(Logged("load refused: \"1\" is not a save slot"));
 }
 
 TEST_F(CoreConsole, AFailedSaveIsNeverReportedAsDone) {
