@@ -68,8 +68,7 @@ void DifficultyController::EnsureStarted() {
 
 void DifficultyController::OnDestroy() {
     if (!registered_) return;
-    if (inEffect_) inEffect_->Stop();
-    inEffect_ = nullptr;
+    StopAgeing();
     registered_ = false;
 }
 
@@ -85,8 +84,15 @@ void DifficultyController::SetDiff(int dType) {
 
 DifficultySo::Diff* DifficultyController::GetDiff() {
     if (!ins) return nullptr;
-    DifficultySo* so = ins->data ? ins->data : DifficultySo::ins;
-    return so ? so->FindIn(static_cast<int>(ins->save.currenttype)) : nullptr;
+    // Always the running catalogue: a reread of the data replaces the records.
+    ins->data = DifficultySo::ins;
+    return DifficultySo::Find(static_cast<int>(ins->save.currenttype));
+}
+
+void DifficultyController::StopAgeing() {
+    // A record dropped by a reread took its daily listener with it; only a live one is stopped.
+    if (auto* d = DifficultySo::Find(inEffect_)) d->Stop();
+    inEffect_ = -1;
 }
 
 void DifficultyController::DiffInit() {
@@ -97,8 +103,8 @@ void DifficultyController::DiffInit() {
         return;
     }
     // Putting another difficulty into effect ends the ageing of the one before.
-    if (ins->inEffect_ && ins->inEffect_ != diff) ins->inEffect_->Stop();
-    ins->inEffect_ = diff;
+    ins->StopAgeing();
+    ins->inEffect_ = static_cast<int>(diff->dType);
     diff->Init();
 }
 
@@ -112,9 +118,7 @@ bool DifficultyController::Save() {
 }
 
 void DifficultyController::Destroy() {
-    if (!ins) return;
-    if (ins->inEffect_) ins->inEffect_->Stop();
-    ins->inEffect_ = nullptr;
+    if (ins) ins->StopAgeing();
 }
 
 DifficultyController::SlotType DifficultyController::ReadType(const std::string& slotFolderPath) {

@@ -58,7 +58,9 @@ public:
 private:
     bool registered_ = false;
     bool startedUp_ = false;
-    DifficultySo::Diff* inEffect_ = nullptr;
+    int inEffect_ = -1;  // the type whose ageing runs, or -1
+
+    void StopAgeing();
 };
 
 }  // namespace lifesim

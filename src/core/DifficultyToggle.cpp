@@ -14,7 +14,8 @@ void ChooseDiffToggle::Start() {
 void ChooseDiffToggle::Refresh() {
     const DifficultySo::Diff* d = DifficultySo::Find(dType);
     if (!d) {
-        engine::Log::Error("没有");
+        if (!warned_) engine::Log::Error("没有");
+        warned_ = true;
         return;
     }
     if (TitleT) TitleT->SetText(d->typeName);

@@ -18,6 +18,9 @@ public:
 
     void Start() override;
     void Refresh();
+
+private:
+    bool warned_ = false;
 };
 
 // Builds one toggle, object "Diff<dType>" under `parent` (widget ids ".../Diff<dType>",
