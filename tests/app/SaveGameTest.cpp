@@ -53,9 +53,9 @@ TEST_F(SaveGameTest, FilesAreWrittenWeatherAndSceneFirstAndTheClockLast) {
         return false;
     });
     ASSERT_TRUE(game_->SaveGame());
-    const std::vector<std::string> order = {
-        "Weather.kvs",  "Scene.kvs", "Player.kvs", "PropsController.kvs",
-        "Property.kvs", "Buff.kvs",  "Time.kvs"};
+    const std::vector<std::string> order = {"Weather.kvs",         "Scene.kvs",    "Player.kvs",
+                                            "PropsController.kvs", "Property.kvs", "Buff.kvs",
+                                            "Diffculty.kvs",       "Time.kvs"};
     std::vector<std::string> known;
     for (const auto& n : written)
         if (std::find(order.begin(), order.end(), n) != order.end()) known.push_back(n);
