@@ -192,6 +192,12 @@ void Game::ComeBack() {
     SaveInFinal::Resume();
 }
 
+void Game::FollowWatching(bool watched) {
+    if (wasWatched_ && !watched) (void)Background();
+    if (!wasWatched_ && watched) ComeBack();
+    wasWatched_ = watched;
+}
+
 SaveOutcome Game::CloseSave() {
     if (!running_) return SaveOutcome::Skipped;
     return running_->SaveGame(true, false, true);

@@ -66,6 +66,9 @@ public:
     SaveOutcome CloseSave();
     // Whether some page still shows the game (the server knows); none: a single page.
     void SetWatched(std::function<bool()> watched) { watched_ = std::move(watched); }
+    // Once a frame with whether a page shows the game: the last one hidden or gone, whichever
+    // it was and however it went, sends the game to the background; the first one back returns.
+    void FollowWatching(bool watched);
     // Saves what the running game holds, as a close, and tears it down.
     void Shutdown();
 
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<GameContext> running_;
     bool booted_ = false;
     std::function<bool()> watched_;
+    bool wasWatched_ = false;
 };
 
 }  // namespace lifesim

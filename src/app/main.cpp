@@ -162,18 +162,12 @@ int main(int argc, char** argv) {
     std::cout << "lifesim: " << http.Url() << std::endl;
 
     auto start = std::chrono::steady_clock::now();
-    // The last page hidden or gone sends the game to the background, whichever page it was;
-    // the first one back brings it back.
-    bool watched = false;
     // The game lives only while someone plays: with no page open and visible, frames still take
     // input and publish, but no time passes.
     game.Engine().Run(
         [&] {
             if (g_stop) game.Engine().Quit();
-            const bool nowWatched = http.WatchingPages() > 0;
-            if (watched && !nowWatched) (void)game.Background();
-            if (!watched && nowWatched) game.ComeBack();
-            watched = nowWatched;
+            game.FollowWatching(http.WatchingPages() > 0);
             double now =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             publisher.Publish(game.Engine(), now);

@@ -115,6 +115,30 @@ TEST_F(SaveGameTest, AnotherPageStillPlayingKeepsTheGameInTheForeground) {
     EXPECT_TRUE(SaveInFinal::ifSaved);
 }
 
+TEST_F(SaveGameTest, TheLastPageGoneSavesOnceAndTheFirstBackLetsSavesRun) {
+    // Frame by frame, whether some page shows the game; a page may vanish without a word.
+    struct Frame {
+        bool watched;
+        int saves;
+        bool blocked;
+    };
+    const Frame frames[] = {
+        {false, 0, false},  // no page yet: nothing was in the foreground
+        {true, 0, false},   // a page shows the game
+        {true, 0, false},   // and goes on showing it
+        {false, 1, true},   // the last page gone: saved once
+        {false, 1, true},   // still away: nothing more
+        {true, 1, false},   // one back
+        {false, 2, true},   // away again: saved again
+    };
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        game_->FollowWatching(frames[i].watched);
+        EXPECT_EQ(saves_, frames[i].saves);
+        EXPECT_EQ(SaveInFinal::ifSaved, frames[i].blocked);
+    }
+}
+
 TEST_F(SaveGameTest, ANewGameIsNotBlockedByTheLastOnesBackground) {
     engine_->NotifyApp("pause");
     ASSERT_TRUE(SaveInFinal::ifSaved);
