@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchGame.h"
+#include "clothing/PlayerCloth.h"
 #include "core/GameTime.h"
 #include "core/PropertyController.h"
 #include "engine/Engine.h"
-#include "clothing/PlayerCloth.h"
 #include "items/GamePropsController.h"
 #include "save/SaveSlots.h"
 
@@ -26,9 +26,14 @@ std::unique_ptr<bench::BenchGame> PlayedMonth() {
     return g;
 }
 
+// Between two scene changes the clock and some values move; the rest of the game stands.
 void BM_SaveWholeGame(benchmark::State& state) {
     auto g = PlayedMonth();
     for (auto _ : state) {
+        state.PauseTiming();
+        lifesim::GameTime::TimeForTheGame->SetTime(15);
+        lifesim::PropertyController::GetPropertyByField("Money")->SetBasicValue(1);
+        state.ResumeTiming();
         if (!g->Game().SaveGame()) state.SkipWithError("the save failed");
     }
 }

@@ -156,10 +156,10 @@ TEST_F(SaveGameTest, TheSaveButtonSaysSavedOnlyWhenEveryFileWasWritten) {
     EXPECT_EQ(Warnings().back(), GameContext::ManualSavedWarning);
     EXPECT_EQ(SavedMoney(), 700);
 
-    ExpectErrorLine("Buff.kvs");
+    ExpectErrorLine("Property.kvs");
     ExpectErrorLine("the game could not be saved completely");
     ExpectErrorLine("a save was cut short");
-    engine::KvsStore::SetWriteFault([](const fs::path& p) { return p.filename() == "Buff.kvs"; });
+    engine::KvsStore::SetWriteFault([](const fs::path& p) { return p.filename() == "Property.kvs"; });
     SetMoney(800);
     auto savedSaid = [this] {
         const auto w = Warnings();
