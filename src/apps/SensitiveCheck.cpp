@@ -45,8 +45,14 @@ int Sextet(char c) {
 bool DecodeBase64(std::string_view text, std::string& out, std::string& problem) {
     std::string chars;
     chars.reserve(text.size());
-    for (char c : text)
-        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') chars += c;
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+        if (c != '=' && Sextet(c) < 0) {
+            problem = "the Base64 text holds a character that is not Base64";
+            return false;
+        }
+        chars += c;
+    }
     if (chars.size() % 4 != 0) {
         problem = "the Base64 text's length is not a multiple of 4";
         return false;

@@ -345,18 +345,19 @@ TEST(HttpGet, AnswersComeInStartOrderOnTheGameThread) {
     EXPECT_EQ(http.Pending(), 0);
 }
 
-// The authored list: loads through the game's data, and the game's own endpoint serves it in
-// the document form the download reads.
-TEST_F(FilterTest, TheAuthoredListIsServedInDocumentForm) {
+// The authored list: loads through the game's data, the game's own endpoint serves it in the
+// document form, and the start page's download brings it in, as the program is wired.
+TEST_F(FilterTest, TheAuthoredListComesFromTheGamesOwnEndpoint) {
     gametest::EnsureRealData();
     EXPECT_TRUE(SensitiveCheck::url.empty());
-    Words words;
-    std::string problem;
-    ASSERT_TRUE(SensitiveCheck::ParseDocument(SensitiveCheck::ServedDocument(), words, problem))
-        << problem;
-    EXPECT_GE(words.size(), 40u);
-    EXPECT_LE(words.size(), 80u);
-    SensitiveCheck::AllSensitiveStr = words;
+    WordServer server(SensitiveCheck::ServedDocument());
+    engine::Engine engine{1};
+    SensitiveCheck::SetOwnEndpoint(server.Url());
+    SensitiveCheck::InitialSensitive();
+    FinishDownload(engine);
+    ASSERT_TRUE(SensitiveCheck::AllSensitiveStr);
+    EXPECT_GE(SensitiveCheck::AllSensitiveStr->size(), 40u);
+    EXPECT_LE(SensitiveCheck::AllSensitiveStr->size(), 80u);
     for (const char* bad : {"我是傻逼", "网上赌博", "加微信领红包"})
         EXPECT_TRUE(SensitiveCheck::Check(bad)) << bad;
     // Everyday words of the game's own world stay allowed.
@@ -438,6 +439,23 @@ TEST_F(WordsConsole, WordsCheckAnswersBlocked) {
     int status = 0;
     auto bad = Run("words.check\n", &status);
     EXPECT_EQ(status, 1);
+}
+
+// A typed name meets the filter: refused with its warning, and nobody is greeted.
+TEST_F(WordsConsole, ATypedNameWithAForbiddenWordIsRefused) {
+    SensitiveCheck::AllSensitiveStr = Words{"赌博", "傻逼"};
+    auto a =
+        Run("text DemoCanvas/Panel/NameInput \"小傻逼\"\n"
+            "messages\n"
+            "seconds 4\n"
+            "text DemoCanvas/Panel/NameInput \"阿明\"\n"
+            "messages\n");
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(a[0]["messages"].size(), 1u);
+    EXPECT_EQ(a[0]["messages"][0]["style"], "warn");
+    EXPECT_EQ(a[0]["messages"][0]["text"], "名字中含有不合规内容，请更改");
+    ASSERT_EQ(a[1]["messages"].size(), 1u);
+    EXPECT_EQ(a[1]["messages"][0]["text"], "你好，阿明！");
 }
 
 }  // namespace
