@@ -161,9 +161,10 @@ struct WordServer {
     engine::InputQueue inputs;
     server::Publisher pub;
     std::unique_ptr<server::WebServer> web;
-    explicit WordServer(std::string document) {
+    explicit WordServer(std::string document, std::string token = "") {
         server::WebOptions o;
         o.port = 0;
+        o.token = std::move(token);
         o.clientDir = "/nonexistent-client";
         o.jsonRoutes.push_back({SensitiveCheck::kOwnRoute, std::move(document)});
         o.jsonRoutes.push_back({"/list.json", "{}"});
@@ -256,6 +257,17 @@ TEST_F(FilterTest, AWrongDocumentFromTheServerKeepsTheList) {
     EXPECT_FALSE(SensitiveCheck::AllSensitiveStr);
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_NE(log.errors[0].find(server.Url()), std::string::npos) << log.errors[0];
+}
+
+// A server opened beyond loopback guards the game with a token; the word list holds nothing of
+// the game, and the program's own download carries no token.
+TEST_F(FilterTest, TheGamesOwnEndpointNeedsNoSessionToken) {
+    WordServer server(SensitiveCheck::MakeDocument({"傻逼", "赌博"}), "secret-token");
+    engine::Engine engine{1};
+    SensitiveCheck::url = server.Url();
+    SensitiveCheck::InitialSensitive();
+    FinishDownload(engine);
+    EXPECT_TRUE(SensitiveCheck::Check("傻逼"));
 }
 
 TEST_F(FilterTest, AResetDropsTheAnswerOfTheRunBefore) {
