@@ -158,11 +158,7 @@ int main(int argc, char** argv) {
         std::cerr << "lifesim: " << error << "\n";
         return 1;
     }
-    // The session token guards only the game's state: the address needs none of it.
-    std::string base = http.Url();
-    base = base.substr(0, base.find('?'));
-    base.pop_back();
-    lifesim::SensitiveCheck::SetOwnEndpoint(base + lifesim::SensitiveCheck::kOwnRoute);
+    lifesim::SensitiveCheck::SetOwnEndpoint(http.OwnUrl(lifesim::SensitiveCheck::kOwnRoute));
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     publisher.Publish(game.Engine(), 0, true);

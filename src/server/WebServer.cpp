@@ -194,11 +194,15 @@ int WebServer::DecodeInput(const std::string& body, engine::InputQueue& inputs,
 }
 
 std::string WebServer::Url() const {
-    std::string host = options_.host == "0.0.0.0" ? "127.0.0.1" : options_.host;
-    if (host.find(':') != std::string::npos) host = "[" + host + "]";
-    std::string url = "http://" + host + ":" + std::to_string(port_) + "/";
+    std::string url = OwnUrl("/");
     if (!options_.token.empty()) url += "?token=" + options_.token;
     return url;
+}
+
+std::string WebServer::OwnUrl(const std::string& path) const {
+    std::string host = options_.host == "0.0.0.0" ? "127.0.0.1" : options_.host;
+    if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    return "http://" + host + ":" + std::to_string(port_) + path;
 }
 
 void WebServer::Routes() {

@@ -70,6 +70,8 @@ public:
     void Stop();
     int Port() const { return port_; }
     std::string Url() const;
+    // The address of one of the server's own paths for the program itself (no token).
+    std::string OwnUrl(const std::string& path) const;
 
     // Resolves a request path inside the client folder; empty when it would leave it.
     static std::string ResolveStatic(const std::string& root, const std::string& requestPath);

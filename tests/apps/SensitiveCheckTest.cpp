@@ -173,7 +173,7 @@ struct WordServer {
         if (!web->Start(err)) throw std::runtime_error(err);
     }
     std::string Url(const std::string& path = SensitiveCheck::kOwnRoute) const {
-        return "http://127.0.0.1:" + std::to_string(web->Port()) + path;
+        return web->OwnUrl(path);
     }
 };
 
