@@ -208,12 +208,14 @@ ConsoleResult Do(engine::Engine& e, const std::vector<std::string>& args) {
     }
     if (!btn->CanReceiveInput())
         return ConsoleResult::Error("the " + btn->Text() + " button is disabled");
+    // A stack's count is checked before any tap, so a refused count leaves the panel as it was.
+    if (d.Kind()->ifCanOverlap && !d.allPropSonSlot.empty() &&
+        count > d.allPropSonSlot.front()->prop->Count())
+        return ConsoleResult::Error("COUNT is above " +
+                                    std::to_string(d.allPropSonSlot.front()->prop->Count()));
     const std::size_t before = WarningController::Recent().size();
     Click(e, *btn);
     if (d.CountPanelOpen()) {
-        if (count > static_cast<long long>(d.SelectedCountSlider->Max()))
-            return ConsoleResult::Error(
-                "COUNT is above " + std::to_string(static_cast<int>(d.SelectedCountSlider->Max())));
         Slide(e, *d.SelectedCountSlider, static_cast<float>(count));
         Click(e, *d.ConfirmButton);
     } else if (GlobalConfirmCanvas::ins && GlobalConfirmCanvas::ins->IsOpen() &&

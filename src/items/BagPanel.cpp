@@ -207,7 +207,7 @@ BagSlot& BagSlot::Create(engine::GameObject& parent, const std::string& name) {
     auto& obj = parent.CreateChild(name);
     auto& slot = obj.AddComponent<BagSlot>();
     slot.button = &obj.AddComponent<engine::Button>();
-    slot.button->SetStyleClass("bag-row");
+    slot.button->SetStyleClass("beh-row bag-row");
     slot.NameText = &AddText(obj, "Name", "bag-row-name");
     slot.CountText = &AddText(obj, "Count", "bag-row-count");
     BagSlot* self = &slot;
@@ -225,6 +225,7 @@ void BagSlot::Bind(const GamePropsDataBase* kind,
     bagSlotDetailInfo = detail;
     NameText->SetText(kind->propName);
     button->SetIcon(kind->icon);
+    button->SetText("");
     if (kind->ifCanOverlap && !props.empty()) {
         auto first = props.front();
         subs_.push_back(first->CountValueChangeEvent.Add([this] { RefreshCount(); }));
@@ -365,6 +366,8 @@ void BagSlotDetailInfo::Hide() {
     kind_ = nullptr;
     ready_ = false;
     if (ConfirmPanel) ConfirmPanel->SetActive(false);
+    if (DropButton) DropButton->SetInteractable(false);
+    if (CommonButton) CommonButton->SetInteractable(false);
     gameObject().SetActive(false);
 }
 
@@ -781,8 +784,11 @@ MyBagBase& MyBagBase::Build(engine::GameObject& canvasObj, const std::string& ti
     auto& picks = AddPanel(detailObj, "Picks", "row", "bag-picks");
     d.ChooseAllButton = &AddButton(picks, "ChooseAll", "全选", "small");
     d.UnChooseAllButton = &AddButton(picks, "UnChooseAll", "全不选", "small");
-    d.DropButton = &AddButton(picks, "Drop", "丢弃", "small");
-    d.CommonButton = &AddButton(picks, "Common", "使用", "small primary");
+    // The two action buttons sit in the sheet's footer, always on screen.
+    d.DropButton = &AddButton(*sheet.buttons, "Drop", "丢弃");
+    d.CommonButton = &AddButton(*sheet.buttons, "Common", "使用", "primary");
+    d.DropButton->SetInteractable(false);
+    d.CommonButton->SetInteractable(false);
 
     // The count panel.
     d.ConfirmPanel = &AddPanel(detailObj, "CountPanel", "column", "bag-count");
@@ -799,7 +805,6 @@ MyBagBase& MyBagBase::Build(engine::GameObject& canvasObj, const std::string& ti
     d.ConfirmPanel->SetActive(false);
     detailObj.SetActive(false);
     b.bagSlotDetailInfo = &d;
-    (void)sheet.buttons;
     panelObj.SetActive(false);
     return b;
 }
