@@ -438,5 +438,60 @@ TEST_F(BagPanelTest, PickingUpChecksTheWeightAndStrength) {
     EXPECT_FALSE(egg2.PickUp());
 }
 
+// The authored places: the town's pickups and recycling cart, the alley room's wardrobe.
+class BagTownTest : public BagPanelTest {
+protected:
+    BagTownTest() { scene_ = "Village1"; }
+};
+
+TEST_F(BagTownTest, PickupsGoIntoTheBagAndTheCartSells) {
+    Run("near PickUp_Water");
+    auto tapped = Run("tap PickUp_Water");
+    EXPECT_EQ(tapped["text"], "捡起矿泉水");
+    EXPECT_EQ(GamePropsController::BagCount("food_water"), 1);
+    EXPECT_EQ(LastMessage(), "获得1个矿泉水，自动放入背包。");
+    Frames(1);
+    EXPECT_EQ(engine_->FindByName("PickUp_Water"), nullptr);
+
+    Run("near Recycle");
+    Run("tap Recycle");
+    auto bag = Run("bag food");
+    EXPECT_EQ(bag["bag"]["mode"], "回收");
+    ASSERT_EQ(bag["bag"]["rows"].size(), 1u);
+    const int before = Money();
+    Run("bag.tick 0 0");
+    Run("bag.do sell");
+    EXPECT_EQ(Money(), before + Kind("food_water")->soldPrice);
+    EXPECT_EQ(GamePropsController::BagCount("food_water"), 0);
+}
+
+class BagHomeTest : public BagPanelTest {
+protected:
+    BagHomeTest() { scene_ = "Home_Small"; }
+};
+
+TEST_F(BagHomeTest, TheWardrobeStoresAndGivesBack) {
+    Add("goods_bathpack", 3);
+    Run("near Wardrobe");
+    EXPECT_EQ(Run("tap Wardrobe 1")["text"], "存入衣柜");
+    Run("bag other");
+    Run("bag.tick 0 0");
+    Run("bag.do store 2");
+    auto stored = GamePropsController::FindProps("goods_bathpack", "Home_Small_Wardrobe");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->Count(), 2);
+    EXPECT_EQ(GamePropsController::BagCount("goods_bathpack"), 1);
+
+    PlayerBag::ins->Close();
+    EXPECT_EQ(Run("tap Wardrobe 2")["text"], "从衣柜取回");
+    auto inv = Run("bag other");
+    EXPECT_EQ(inv["bag"]["storage"], "Home_Small_Wardrobe");
+    EXPECT_EQ(inv["bag"]["load"], "6/3000");
+    Run("bag.tick 0 0");
+    Run("bag.do getback 2");
+    EXPECT_EQ(GamePropsController::BagCount("goods_bathpack"), 3);
+    EXPECT_TRUE(GamePropsController::FindProps("goods_bathpack", "Home_Small_Wardrobe").empty());
+}
+
 }  // namespace
 }  // namespace itemtest
