@@ -1,6 +1,9 @@
 // Storage furniture, the bag's mode buttons and pickups.
 #include "items/BagComponents.h"
 
+#include <map>
+
+#include "core/GameTime.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "items/ItemData.h"
@@ -98,6 +101,37 @@ void GamePropsStatusController::Normal() {
     GamePropsController::CurrentBagStatus = BagFunction::使用;
 }
 
+namespace {
+// The game day each pickup was taken, by place.
+std::map<std::string, int>& Taken() {
+    static std::map<std::string, int> taken;
+    return taken;
+}
+int Today() {
+    return GameTime::AllMinute / 1440;
+}
+}  // namespace
+
+std::string PickUpProp::Place() const {
+    return engine().scenes().CurrentName() + "/" + gameObject().Path();
+}
+
+bool PickUpProp::TakenToday(const std::string& place) {
+    auto it = Taken().find(place);
+    return it != Taken().end() && it->second == Today();
+}
+
+void PickUpProp::Forget() {
+    Taken().clear();
+}
+
+void PickUpProp::Start() {
+    if (TakenToday(Place())) {
+        gameObject().SetActive(false);
+        gameObject().Destroy();
+    }
+}
+
 std::string PickUpProp::TipText() const {
     return "捡起" + (propData ? propData->propName : std::string());
 }
@@ -108,6 +142,7 @@ bool PickUpProp::PickUp() {
     if (!bag->JudgeBagSpace(propData->weight)) return false;
     GamePropsController::AddItem(propData, 1, bag);
     engine().PlaySound(pickUpClip);
+    Taken()[Place()] = Today();
     WarningController::Warn("获得1个" + propData->propName + "，自动放入背包。");
     gameObject().SetActive(false);
     gameObject().Destroy();

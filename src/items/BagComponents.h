@@ -57,6 +57,13 @@ public:
 
     // True when the unit went into the bag.
     bool PickUp();
+    // Where it lies: its scene and name. A unit taken lies there again from the next game day.
+    std::string Place() const;
+    static bool TakenToday(const std::string& place);
+    // The game ends: every pickup lies in its place again.
+    static void Forget();
+
+    void Start() override;
 
     std::string TipText() const override;
     std::string TipIcon() const override { return "hand"; }

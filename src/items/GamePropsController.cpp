@@ -13,6 +13,7 @@
 #include "core/TickOrder.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
+#include "items/BagComponents.h"
 #include "items/BagPanel.h"
 #include "items/ItemData.h"
 #include "save/KvsOperation.h"
@@ -499,6 +500,7 @@ void GamePropsController::OnDestroy() {
     CurrentOpenInventory = nullptr;
     CurrentOpenBag = nullptr;
     CurrentBagStatus = BagFunction::使用;
+    PickUpProp::Forget();
 }
 
 }  // namespace lifesim

@@ -452,6 +452,15 @@ TEST_F(BagTownTest, PickupsGoIntoTheBagAndTheCartSells) {
     EXPECT_EQ(LastMessage(), "获得1个矿泉水，自动放入背包。");
     Frames(1);
     EXPECT_EQ(engine_->FindByName("PickUp_Water"), nullptr);
+    // Back in town the same day it is still gone; the next day it lies there again.
+    ASSERT_TRUE(engine_->scenes().Load("Village1"));
+    Frames(2);
+    EXPECT_EQ(engine_->FindByName("PickUp_Water"), nullptr);
+    ASSERT_NE(engine_->FindByName("PickUp_Match"), nullptr);
+    Advance(1440);
+    ASSERT_TRUE(engine_->scenes().Load("Village1"));
+    Frames(2);
+    EXPECT_NE(engine_->FindByName("PickUp_Water"), nullptr);
 
     Run("near Recycle");
     Run("tap Recycle");
