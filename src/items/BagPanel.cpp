@@ -314,8 +314,6 @@ void BagSlotDetailInfo::ShowData(BagSlot& slot) {
 
 engine::Co BagSlotDetailInfo::Build() {
     co_await engine::NextFrame{};
-    const std::uint64_t mine = ++build_;
-    (void)mine;
     const GamePropsDataBase& kind = *kind_;
     int i = 0;
     for (const auto& rec : records_) {

@@ -182,7 +182,6 @@ private:
     std::vector<engine::Subscription> subs_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool ready_ = false;
-    std::uint64_t build_ = 0;
 };
 
 // A tab: the kinds of one type.
