@@ -1,11 +1,12 @@
 // End-to-end test of the bag: the main interface's bag button opens it on the food tab with every
 // control on screen at both sizes; a kind's units tick on and off and decide the buttons; units
 // of a kind that is not stackable ask before they are dropped; a stack opens the count panel,
-// whose slider tells the chosen count and weight, still with every control on screen.
+// whose slider tells the chosen count and weight, still with every control on screen; at the
+// wardrobe a unit is stored (储存 mode) and taken back from the wardrobe's own panel (取回 mode).
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/bag.mjs
 // It tests the client as built in dist/ (npm run build).
-import { check, expect, openGame, run, shot, sleep, until } from './lib.mjs';
+import { check, expect, openGame, readyTip, run, shot, sleep, until, walkUntil } from './lib.mjs';
 
 const PANEL = 'BagCanvas/Bag';
 const OPEN = 'HudCanvas/LowerRight/Bag';
@@ -105,6 +106,52 @@ run({}, async ({ browser, url }) => {
       await wid(page, `${DETAIL}/CountPanel/Buttons/Cancel`).click();
       await wid(page, `${PANEL}/Header/Close`).click();
       await wid(page, PANEL).waitFor({ state: 'hidden', timeout: 5000 });
+    });
+
+    await check(`${size}: the wardrobe stores a unit and gives it back`, page, async () => {
+      // The avatar may pass through the wardrobe's area and stop beyond it: walk back until it
+      // stands there.
+      for (let i = 0; i < 4 && !(await readyTip(page, '存入衣柜')); i++) {
+        await walkUntil(page, async () => {
+          const p = await page.evaluate(() => window.__lifesim.objectWorldPos('Wardrobe'));
+          return [p[0] - 0.8, p[2]];
+        }, async () => !!(await readyTip(page, '存入衣柜')), 40000, 'the usable 存入衣柜 tip');
+        await sleep(400);
+      }
+      await (await until(() => readyTip(page, '存入衣柜'), 5000, 'the 存入衣柜 tip')).click();
+      await wid(page, PANEL).waitFor({ state: 'visible', timeout: 5000 });
+      await wid(page, `${PANEL}/Body/Rows/Tabs/other`).click();
+      const pack = await until(async () => (await rows(page)).find((r) => r.name === '一次性沐浴包'), 5000, 'the bath pack row');
+      await wid(page, pack.id).click();
+      const boxes = await until(async () => { const b = await checkboxes(page); return b.length === 1 ? b : null; }, 5000, 'the stack line');
+      await wid(page, boxes[0]).click();
+      await until(async () => (await textOf(page, COMMON)) === '储存' && (await enabled(page, COMMON)), 3000, 'the 储存 button');
+      await wid(page, COMMON).click();
+      await wid(page, `${DETAIL}/CountPanel`).waitFor({ state: 'visible', timeout: 3000 });
+      await wid(page, `${DETAIL}/CountPanel/Buttons/Confirm`).click();
+      await until(async () => (await rows(page)).find((r) => r.name === '一次性沐浴包')?.count === '2', 3000, 'two packs left in the bag');
+      await wid(page, `${PANEL}/Header/Close`).click();
+      await wid(page, PANEL).waitFor({ state: 'hidden', timeout: 5000 });
+
+      await (await until(() => readyTip(page, '从衣柜取回'), 3000, 'the 从衣柜取回 tip')).click();
+      const inv = page.locator('[data-wid$="/Storage"][data-wid^="StorageCanvas_"]');
+      await inv.waitFor({ state: 'visible', timeout: 5000 });
+      const root = await inv.getAttribute('data-wid');
+      expect((await textOf(page, `${root}/Header/Title`)) === '旧衣柜', 'not the wardrobe\'s panel');
+      await wid(page, `${root}/Body/Rows/Tabs/other`).click();
+      const kept = page.locator(`[data-wid^="${root}/Body/Rows/Content/Row"]:visible`).first();
+      await kept.waitFor({ state: 'visible', timeout: 5000 });
+      await kept.click();
+      const line = page.locator(`[data-wid^="${root}/Body/Controls/Detail/Lines/"][data-wid$="/CheckBox"]:visible`).first();
+      await line.waitFor({ state: 'visible', timeout: 5000 });
+      await line.click();
+      await until(async () => (await textOf(page, `${root}/Buttons/Common`)) === '取回' && (await enabled(page, `${root}/Buttons/Common`)), 3000, 'the 取回 button');
+      await shot(page, `bag-${size}-wardrobe`);
+      await wid(page, `${root}/Buttons/Common`).click();
+      await wid(page, `${root}/Body/Controls/Detail/CountPanel`).waitFor({ state: 'visible', timeout: 3000 });
+      await wid(page, `${root}/Body/Controls/Detail/CountPanel/Buttons/Confirm`).click();
+      await until(async () => (await page.locator(`[data-wid^="${root}/Body/Rows/Content/Row"]:visible`).count()) === 0, 3000, 'the wardrobe to be empty');
+      await wid(page, `${root}/Header/Close`).click();
     });
     await context.close();
   }
