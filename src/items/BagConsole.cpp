@@ -56,11 +56,17 @@ MyBagBase* OpenPanel() {
     return nullptr;
 }
 
-std::string LastWarning(std::size_t before) {
-    auto recent = WarningController::Recent();
-    if (recent.size() <= before) return {};
-    return recent.back().text;
-}
+// The last message, to tell whether an action showed a new one (the list keeps only the latest).
+struct LastShown {
+    std::string id, text;
+    std::size_t size = 0;
+    static LastShown Now() {
+        auto recent = WarningController::Recent();
+        if (recent.empty()) return {};
+        return {recent.back().id, recent.back().text, recent.size()};
+    }
+    bool operator==(const LastShown&) const = default;
+};
 
 Json DetailJson(const BagSlotDetailInfo& d) {
     if (!d.Shown() || !d.Kind()) return nullptr;
@@ -213,7 +219,7 @@ ConsoleResult Do(engine::Engine& e, const std::vector<std::string>& args) {
         count > d.allPropSonSlot.front()->prop->Count())
         return ConsoleResult::Error("COUNT is above " +
                                     std::to_string(d.allPropSonSlot.front()->prop->Count()));
-    const std::size_t before = WarningController::Recent().size();
+    const LastShown before = LastShown::Now();
     Click(e, *btn);
     if (d.CountPanelOpen()) {
         Slide(e, *d.SelectedCountSlider, static_cast<float>(count));
@@ -230,7 +236,8 @@ ConsoleResult Do(engine::Engine& e, const std::vector<std::string>& args) {
     Json out = BagJson(*b);
     if (action == "use" && Behavior::ins && Behavior::ins->IsOpen() && Behavior::ins->data)
         out["behaviour"] = Behavior::ins->data->ID;
-    if (std::string w = LastWarning(before); !w.empty()) out["message"] = w;
+    if (const LastShown after = LastShown::Now(); !(after == before) && !after.text.empty())
+        out["message"] = after.text;
     return ConsoleResult::Answer(std::move(out));
 }
 

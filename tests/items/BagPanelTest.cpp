@@ -293,6 +293,8 @@ TEST_F(BagPanelTest, AFullStorageRefusesWithTheWeightWarning) {
     s.furniture->inventory->bag->currentStorage = 760;  // 40 left of 800
     Run("bag");
     Run("bag.tick 0 0");
+    // A long game has filled the list of recent messages: the warning is still told.
+    for (int i = 0; i < 120; ++i) lifesim::WarningController::Info("消息" + std::to_string(i));
     auto refused = Run("bag.do store");
     EXPECT_EQ(refused["message"], "物品重量：50太重了！你已经拿不住了！");
     EXPECT_EQ(Owned()[0]->saveData->storage, "Bag");
