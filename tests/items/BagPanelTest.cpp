@@ -440,6 +440,19 @@ TEST_F(BagPanelTest, PickingUpChecksTheWeightAndStrength) {
     EXPECT_FALSE(egg2.PickUp());
 }
 
+TEST_F(BagPanelTest, ANewGameHasItsOwnBagPanel) {
+    Add("food_mantou", 1);
+    Run("bag");
+    Run("bag.tick 0 0");
+    SaveAndRestart();
+    ASSERT_NE(PlayerBag::ins, nullptr);
+    EXPECT_FALSE(PlayerBag::ins->IsOpen());
+    EXPECT_EQ(GamePropsController::ins->CurrentOpenBag, nullptr);
+    auto bag = Run("bag");
+    ASSERT_EQ(bag["bag"]["rows"].size(), 1u);  // the saved unit, in the new game's panel
+    EXPECT_TRUE(bag["bag"]["detail"].is_null());
+}
+
 // The authored places: the town's pickups and recycling cart, the alley room's wardrobe.
 class BagTownTest : public BagPanelTest {
 protected:
