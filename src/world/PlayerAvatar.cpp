@@ -418,7 +418,8 @@ void PlayerMove::PlayAction(const MyAnimation& a) {
         }
         actionPlaying = true;
         ShowVehicle(false);
-        StartCoroutine(WaitThenReset(this, a.WaitSeconds(Anim), ++actionSerial_, &actionSerial_));
+        const int serial = ++actionSerial_;
+        StartCoroutine(WaitThenReset(this, a.WaitSeconds(Anim), serial, &actionSerial_));
     }
     if (a.AnimationLookAt) {
         glm::vec3 d = *a.AnimationLookAt - gameObject().WorldPosition();
