@@ -13,8 +13,9 @@
 #include "engine/Scenes.h"
 #include "engine/Ui.h"
 #include "save/KvsOperation.h"
+#include "scenes/GameFlow.h"
 #include "scenes/SceneController.h"
-#include "settings/SettingPanel.h"
+#include "scenes/TheScene.h"
 #include "ui/WarningController.h"
 
 namespace lifesim {
@@ -78,16 +79,18 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
             engine_->Step(kScriptFrame);
             return ConsoleResult::Answer({{"scene", args[0]}});
         });
-    // The settings' way back to the start page and the start page's way into a game.
-    GameFlow::saveGame = [this] { return SaveGame(); };
+    // The program flow of the start page, the loading scenes and the settings' way back.
+    GameFlow::saveGame = [this](bool, bool) { return SaveGame(); };
     GameFlow::endGame = [this] { EndGame(); };
     GameFlow::gameRunning = [this] { return GameRunning(); };
-    GameFlow::continueGame = [this] {
-        return StartOrContinue() && engine_->scenes().Load(FirstScene());
+    GameFlow::beginGame = [this](const std::string& key, bool newGame) {
+        return BeginGame(key, newGame);
     };
-    GameFlow::newGame = [this] {
-        return StartGame(KvsOperation::NewSaveKey(), true) && engine_->scenes().Load(FirstScene());
-    };
+    GameFlow::stepCreation = [this] { return StepCreation(); };
+    GameFlow::creating = [this] { return Creating(); };
+    GameFlow::newGameHooks = [this] { NewGameHooks(); };
+    GameFlow::loadStartPage = [this] { ChangeScene::LoadStartPage(*engine_); };
+    GameFlow::bootStep = [this] { return BootStep(); };
 
     console_.Register("messages", "messages", [](const std::vector<std::string>& args) {
         if (!args.empty()) return ConsoleResult::Error("messages takes no arguments");
@@ -116,19 +119,34 @@ bool Game::LoadContent(engine::DataErrors& errors) {
 }
 
 void Game::BootServices() {
-    if (booted_) return;
-    booted_ = true;
-    for (const auto* s : GameSubsystems())
-        if (s->boot) s->boot(*engine_);
-    // The whole game is saved when the page goes to the background and when the program closes.
-    engine_->AppPaused().AddForever([this] { SaveGame(); });
-    engine_->AppQuitting().AddForever([this] { SaveGame(); });
+    while (!BootStep()) {
+    }
+}
+
+bool Game::BootStep() {
+    if (booted_) return true;
+    const auto& all = GameSubsystems();
+    if (bootNext_ == 0) {
+        // The whole game is saved when the page goes to the background and when the program
+        // closes.
+        engine_->AppPaused().AddForever([this] { SaveGame(); });
+        engine_->AppQuitting().AddForever([this] { SaveGame(); });
+    }
+    while (bootNext_ < all.size() && !all[bootNext_]->boot) ++bootNext_;
+    if (bootNext_ < all.size()) all[bootNext_++]->boot(*engine_);
+    while (bootNext_ < all.size() && !all[bootNext_]->boot) ++bootNext_;
+    booted_ = bootNext_ >= all.size();
+    return booted_;
 }
 
 bool Game::Boot(const std::string& firstScene, bool startGame) {
     BootServices();
     if (startGame && !StartOrContinue()) return false;
     return engine_->scenes().Load(firstScene.empty() ? FirstScene() : firstScene);
+}
+
+bool Game::BootStartFlow() {
+    return engine_->scenes().Load(SplashScene);
 }
 
 std::string Game::FirstScene() const {
@@ -154,6 +172,25 @@ bool Game::StartGame(std::string slotKey, bool newGame) {
     KvsOperation::CurrentSaveKey = std::move(slotKey);
     running_ = GameContext::Start(*engine_, GameSubsystems(), newGame);
     return running_ != nullptr;
+}
+
+bool Game::BeginGame(std::string slotKey, bool newGame) {
+    EndGame();
+    KvsOperation::CurrentSaveKey = std::move(slotKey);
+    running_ = GameContext::Begin(*engine_, GameSubsystems(), newGame, false);
+    return running_ != nullptr;
+}
+
+bool Game::StepCreation() {
+    return !running_ || running_->Step();
+}
+
+bool Game::Creating() const {
+    return running_ && !running_->Ready();
+}
+
+void Game::NewGameHooks() {
+    if (running_) running_->RunNewGameHooks();
 }
 
 void Game::EndGame() {

@@ -68,6 +68,9 @@ public:
     void Run(const std::function<void()>& afterFrame,
              const std::function<bool()>& clockRuns = nullptr);
     void Quit() { quit_ = true; }
+    // Frames per second Run aims at (at least 1).
+    int TargetFrameRate() const { return targetFps_; }
+    void SetTargetFrameRate(int fps) { targetFps_ = fps < 1 ? 1 : fps; }
     bool QuitRequested() const { return quit_; }
 
     double Time() const { return time_; }
@@ -223,6 +226,7 @@ private:
     float dt_ = 0;
     std::uint64_t frame_ = 0;
     float fixedAccum_ = 0;
+    int targetFps_ = 60;
     bool quit_ = false;
     bool tearingDown_ = false;
 };
