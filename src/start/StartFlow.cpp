@@ -84,6 +84,7 @@ void Initial::Start() {
         return;
     }
     if (!Running()) {
+        newGame_ = ChangeScene::newGameNext;
         if (!GameFlow::beginGame ||
             !GameFlow::beginGame(KvsOperation::CurrentSaveKey, ChangeScene::newGameNext)) {
             engine::Log::Error("the game of slot \"" + KvsOperation::CurrentSaveKey +
@@ -102,6 +103,11 @@ engine::Co Initial::Create() {
     do {
         co_await engine::NextFrame{};
     } while (GameFlow::stepCreation && !GameFlow::stepCreation());
+    // A new game that skips character creation gets what a new game gets at once; creation
+    // gives it when confirmed.
+    if (newGame_ && MySceneLoader::destination != ChangeScene::CreationScene &&
+        GameFlow::newGameHooks)
+        GameFlow::newGameHooks();
     GameTime::StopTime();
     holding_ = false;
     MySceneLoader::Release();

@@ -54,6 +54,7 @@ public:
 private:
     engine::Co Create();
     bool holding_ = false;
+    bool newGame_ = false;
 };
 
 }  // namespace lifesim
