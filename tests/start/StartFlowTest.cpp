@@ -354,6 +354,29 @@ TEST_F(StartFlowTest, ANewGameGetsAFileTimeKeyAndTheWayBackSavesBeforeItTearsDow
     EXPECT_EQ(lifesim::PropertyController::Property->Money->finalValue, money);
 }
 
+// The same steps run at once (game.new, the tests) or one a call (the initialiser); a new game
+// made step by step writes nothing until its character is confirmed.
+TEST_F(StartFlowTest, ANewGameMadeStepByStepWritesNothingUntilItsHooksRan) {
+    game_->BootServices();
+    const std::string key = "133800000000000041";
+    ASSERT_TRUE(game_->BeginGame(key, true));
+    EXPECT_TRUE(game_->Creating());
+    EXPECT_TRUE(game_->SaveGame());
+    int steps = 1;
+    while (!game_->StepCreation()) ++steps;
+    EXPECT_EQ(steps, 4);
+    EXPECT_FALSE(game_->Creating());
+    // Going to the background before creation is confirmed keeps the slot unwritten.
+    engine_->NotifyApp("pause");
+    engine_->NotifyApp("resume");
+    EXPECT_TRUE(game_->SaveGame());
+    EXPECT_FALSE(fs::exists(Slot(key)));
+    game_->NewGameHooks();
+    ASSERT_TRUE(game_->SaveGame());
+    EXPECT_TRUE(fs::exists(Slot(key) / "Time.kvs"));
+    EXPECT_EQ(lifesim::GameTime::AllMinute, lifesim::GameTime::NewGameMinute);
+}
+
 TEST_F(StartFlowTest, QuitClosesTheProgramAndTellsTheClient) {
     OpenStartPage();
     Click(std::string(StartIds::Quit));
