@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/DifficultyController.h"
+#include "core/DifficultySo.h"
 #include "engine/Json.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
@@ -67,9 +69,7 @@ StartSlot Read(const std::string& key) {
     if (auto v = SlotValue(key, "/Scene.kvs", "SceneWhenLeave");
         v && v->is_string() && !v->get<std::string>().empty())
         s.scene = v->get<std::string>();
-    if (auto v = SlotValue(key, "/Diffculty.kvs", "save");
-        v && v->is_object() && (*v)["currenttype"].is_number_integer())
-        s.difficulty = (*v)["currenttype"].get<int>() == 1 ? 1 : 0;
+    s.difficulty = DifficultyController::ReadType(SlotPath(key)).type;
     return s;
 }
 
@@ -85,8 +85,14 @@ bool Delete(const std::string& key) {
 }
 
 StartDifficulty Difficulty(int type) {
-    if (type == 1) return {1, "困难", "star", "#e0604a"};
-    return {0, "简单", "heart", "#6fbf73"};
+    StartDifficulty out;
+    out.type = type;
+    if (const DifficultySo::Diff* d = DifficultySo::Find(type)) {
+        out.name = d->typeName;
+        out.icon = d->icon;
+        out.color = d->color;
+    }
+    return out;
 }
 
 bool NameBlocked(const std::string&) {
