@@ -300,6 +300,16 @@ TEST_F(StartFlowTest, LoadingASlotMakesTheGameOneStepAFrameBeforeTheSceneOpens) 
     EXPECT_EQ(lifesim::PropertyController::Property->Money->finalValue, 4321);
     EXPECT_EQ(lifesim::GameTime::AllMinute, 1500);
     EXPECT_TRUE(lifesim::PlayerMove::PlayerIns);
+
+    // A later loading scene makes nothing new and holds the clock while it is shown.
+    auto* clock = lifesim::GameTime::TimeForTheGame;
+    ASSERT_TRUE(lifesim::ChangeScene::Go(*engine_, "Village1", "Transition", true));
+    FramesUntil([&] { return Scene() == "Transition"; });
+    Frames(2);
+    EXPECT_EQ(lifesim::GameTime::TimeForTheGame, clock);
+    EXPECT_FALSE(clock->ifRunTime);
+    FramesUntil([&] { return Scene() == "Village1" && !lifesim::MySceneLoader::Busy(); });
+    EXPECT_TRUE(clock->ifRunTime);
 }
 
 TEST_F(StartFlowTest, TheLoaderWaitsForTheInitialiserHoweverFastTheSceneLoads) {
