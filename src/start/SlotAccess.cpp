@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "apps/SensitiveCheck.h"
 #include "core/DifficultyController.h"
 #include "core/DifficultySo.h"
 #include "engine/Json.h"
@@ -95,16 +96,18 @@ StartDifficulty Difficulty(int type) {
     return out;
 }
 
-bool NameBlocked(const std::string&) {
-    return false;
+bool NameBlocked(const std::string& text) {
+    return SensitiveCheck::Check(text);
 }
 
 const std::string& BlockedWarning() {
-    static const std::string kText = "名字中含有不合规内容，请更改";
+    static const std::string kText = SensitiveCheck::waringStr;
     return kText;
 }
 
-void LoadWordList() {}
+void LoadWordList() {
+    SensitiveCheck::InitialSensitive();
+}
 
 }  // namespace StartSlots
 

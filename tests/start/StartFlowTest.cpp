@@ -3,6 +3,7 @@
 // the initialiser one step a frame, and the way back that saves before it tears down.
 #include <filesystem>
 
+#include "apps/SensitiveCheck.h"
 #include "core/GameTime.h"
 #include "core/PropertyController.h"
 #include "engine/Scenes.h"
@@ -236,6 +237,17 @@ TEST_F(StartFlowTest, RenameAndDeleteChangeOnlyListedSlotsAndRefuseEveryOtherKey
     auto list = Run("save.rename " + key + " 周末慢生活");
     EXPECT_EQ(list["saves"][0]["name"], "周末慢生活");
     EXPECT_EQ(Text(Entry(key, StartIds::EntryName)), "周末慢生活");
+    EXPECT_EQ(ReadJsonFile(Slot(key) / "SaveInfo.kvs")["name"]["saveName"], "周末慢生活");
+
+    // A name the word filter refuses: the filter's warning, the old name stays everywhere.
+    lifesim::SensitiveCheck::AllSensitiveStr = std::vector<std::string>{"赌博", "诈骗"};
+    std::string refused;
+    Run("save.rename " + key + " 网上赌博大赢家", &refused);
+    lifesim::SensitiveCheck::Reset();
+    EXPECT_EQ(refused, "名字中含有不合规内容，请更改");
+    EXPECT_EQ(WarningTexts().back(), "名字中含有不合规内容，请更改");
+    EXPECT_EQ(Text(Entry(key, StartIds::EntryName)), "周末慢生活");
+    EXPECT_EQ(Text(Entry(key, StartIds::EntryInput)), "周末慢生活");
     EXPECT_EQ(ReadJsonFile(Slot(key) / "SaveInfo.kvs")["name"]["saveName"], "周末慢生活");
 
     // Keys that are not listed slot folders: refused, logged, nothing changes.
