@@ -14,6 +14,7 @@
 #include "engine/Ui.h"
 #include "save/KvsOperation.h"
 #include "scenes/GameFlow.h"
+#include "save/SaveSlots.h"
 #include "scenes/SceneController.h"
 #include "scenes/TheScene.h"
 #include "ui/WarningController.h"
@@ -49,7 +50,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     console_.Register("game.load", "game.load KEY",
                       [startOn](const std::vector<std::string>& args) {
                           if (args.size() != 1) return ConsoleResult::Error("usage: game.load KEY");
-                          if (!KvsOperation::IsValidSlotKey(args[0]))
+                          if (!SaveSlots::Accept(args[0], "load"))
                               return ConsoleResult::Error("no saved game \"" + args[0] + "\"");
                           return startOn(args[0], false);
                       });
@@ -65,7 +66,17 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     console_.Register("save", "save", [this, needGame](const std::vector<std::string>& args) {
         if (!args.empty()) return ConsoleResult::Error("save takes no arguments");
         if (!GameRunning()) return needGame();
-        if (!SaveGame()) return ConsoleResult::Error("the game could not be saved");
+        switch (running_->SaveGame(false, false)) {
+            case SaveOutcome::Failed:
+                return ConsoleResult::Error("the game could not be saved");
+            case SaveOutcome::Skipped:
+                return ConsoleResult::Error(SaveInFinal::ifSaved
+                                                ? "saving waits until the game is back from the "
+                                                  "background (app resume)"
+                                                : "nothing to save: the game has no avatar yet");
+            case SaveOutcome::Saved:
+                break;
+        }
         return ConsoleResult::Answer(engine::Json{{"saved", KvsOperation::CurrentSaveKey}});
     });
 
@@ -79,8 +90,10 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
             engine_->Step(kScriptFrame);
             return ConsoleResult::Answer({{"scene", args[0]}});
         });
-    // The program flow of the start page, the loading scenes and the settings' way back.
-    GameFlow::saveGame = [this](bool, bool) { return SaveGame(); };
+    // The settings' way back to the start page and the start page's way into a game.
+    GameFlow::saveGame = [this](bool changeIfSave, bool ifWarn) {
+        return SaveGame(changeIfSave, ifWarn);
+    };
     GameFlow::endGame = [this] { EndGame(); };
     GameFlow::gameRunning = [this] { return GameRunning(); };
     GameFlow::beginGame = [this](const std::string& key, bool newGame) {
@@ -127,10 +140,11 @@ bool Game::BootStep() {
     if (booted_) return true;
     const auto& all = GameSubsystems();
     if (bootNext_ == 0) {
-        // The whole game is saved when the page goes to the background and when the program
-        // closes.
-        engine_->AppPaused().AddForever([this] { SaveGame(); });
-        engine_->AppQuitting().AddForever([this] { SaveGame(); });
+        // A hidden page and a closed one both leave the game in the background; the program's
+        // own close is Shutdown's.
+        engine_->AppPaused().AddForever([this] { (void)Background(); });
+        engine_->AppQuitting().AddForever([this] { (void)Background(); });
+        engine_->AppResumed().AddForever([this] { ComeBack(); });
     }
     while (bootNext_ < all.size() && !all[bootNext_]->boot) ++bootNext_;
     if (bootNext_ < all.size()) all[bootNext_++]->boot(*engine_);
@@ -169,6 +183,7 @@ bool Game::StartOrContinue() {
 
 bool Game::StartGame(std::string slotKey, bool newGame) {
     EndGame();
+    SaveInFinal::Reset();
     KvsOperation::CurrentSaveKey = std::move(slotKey);
     running_ = GameContext::Start(*engine_, GameSubsystems(), newGame);
     return running_ != nullptr;
@@ -197,15 +212,35 @@ void Game::EndGame() {
     running_.reset();
 }
 
-bool Game::SaveGame() {
+bool Game::SaveGame(bool changeIfSave, bool ifWarn) {
     if (!running_) return true;
-    bool ok = running_->Save();
-    if (!ok) engine::Log::Error("the game could not be saved completely");
-    return ok;
+    return running_->SaveGame(changeIfSave, ifWarn) != SaveOutcome::Failed;
+}
+
+SaveOutcome Game::Background() {
+    if (!running_) return SaveOutcome::Skipped;
+    // Another page still plays: this one's leaving is not the game's.
+    if (watched_ && watched_()) return SaveOutcome::Skipped;
+    return running_->SaveGame(true, false);
+}
+
+void Game::ComeBack() {
+    SaveInFinal::Resume();
+}
+
+void Game::FollowWatching(bool watched) {
+    if (wasWatched_ && !watched) (void)Background();
+    if (!wasWatched_ && watched) ComeBack();
+    wasWatched_ = watched;
+}
+
+SaveOutcome Game::CloseSave() {
+    if (!running_) return SaveOutcome::Skipped;
+    return running_->SaveGame(true, false, true);
 }
 
 void Game::Shutdown() {
-    SaveGame();
+    (void)CloseSave();
     EndGame();
     engine_->DestroyAll();
 }

@@ -10,6 +10,9 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "save/KvsOperation.h"
+#include "scenes/SceneController.h"
+#include "ui/WarningController.h"
+#include "world/PlayerAvatar.h"
 
 namespace lifesim {
 
@@ -94,8 +97,9 @@ bool GameContext::Step() {
             if (engine::GameObject* obj = start(engine_)) objects_[i].push_back(obj->Id());
     if (++step_ < kSteps) return false;
     if (newGame_ && hooksAtEnd_) RunNewGameHooks();
-    // The loading scene saves the whole game at every scene change.
-    services_.saveGame = [this] { return Save(); };
+    // The loading scene saves the whole game at every scene change; the save button by hand.
+    services_.saveGame = [this] { return SaveGame(false, false) != SaveOutcome::Failed; };
+    services_.manualSave = [this] { (void)SaveGame(false, true); };
     for (const auto* s : subsystems_)
         if (s->provide) s->provide();
     return true;
@@ -127,6 +131,18 @@ void GameContext::End() {
         if ((*it)->reset) (*it)->reset();
     GameServices::Uninstall(&services_);
     if (g_running == this) g_running = nullptr;
+}
+
+SaveOutcome GameContext::SaveGame(bool changeIfSave, bool ifWarn, bool close) {
+    if (g_running != this || !SceneController::ins || !PlayerMove::PlayerIns)
+        return SaveOutcome::Skipped;
+    const SaveOutcome outcome = SaveInFinal::Run(changeIfSave, close, [this] { return Save(); });
+    // A scene change's failure is told too: the player is there to try again.
+    if (outcome == SaveOutcome::Failed && (ifWarn || !changeIfSave))
+        WarningController::Warn(SaveFailedWarning);
+    else if (outcome == SaveOutcome::Saved && ifWarn)
+        WarningController::Warn(ManualSavedWarning);
+    return outcome;
 }
 
 bool GameContext::Save() {

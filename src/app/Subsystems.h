@@ -40,13 +40,13 @@ constexpr int CreationStep(std::string_view name) {
     return 1;
 }
 
-// The whole-game save order: the player controller, items, properties, buffs, houses,
-// furniture, pets, videos, the bank, video games, stocks; then favour, takeout, guilds, game
-// boosting, fundraising, music, achievements, difficulty and the group chat; the weather and the
-// remembered scene; the clock last.
+// The whole-game save order: the weather and the remembered scene; the player controller,
+// items, properties, buffs, houses, furniture, pets, videos, the bank, video games, stocks; then
+// favour, takeout, guilds, game boosting, fundraising, music, achievements, difficulty and the
+// group chat; the clock last.
 inline constexpr std::array<std::string_view, 8> kSaveOrder = {
-    "PlayerController",     "GamePropsController", "PropertyController", "BuffController",
-    "DifficultyController", "WeatherController",   "SceneController",    "GameTime",
+    "WeatherController",  "SceneController", "PlayerController",     "GamePropsController",
+    "PropertyController", "BuffController",  "DifficultyController", "GameTime",
 };
 
 }  // namespace lifesim

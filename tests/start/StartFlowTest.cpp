@@ -171,6 +171,7 @@ TEST_F(StartFlowTest, TheSaveListShowsEachSlotWithDefaultsForWhatIsMissingOrDama
     WriteSlot("133800000000000003", "Scene.kvs", "[1, 2");
     ExpectErrorLine("Time.kvs");
     ExpectErrorLine("Scene.kvs");
+    ExpectErrorLine("Property.kvs");
     OpenStartPage();
 
     auto saves = Run("saves")["saves"];
