@@ -13,9 +13,10 @@
 #include "engine/Scenes.h"
 #include "engine/Ui.h"
 #include "save/KvsOperation.h"
+#include "scenes/GameFlow.h"
 #include "save/SaveSlots.h"
 #include "scenes/SceneController.h"
-#include "settings/SettingPanel.h"
+#include "scenes/TheScene.h"
 #include "ui/WarningController.h"
 
 namespace lifesim {
@@ -95,12 +96,14 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     };
     GameFlow::endGame = [this] { EndGame(); };
     GameFlow::gameRunning = [this] { return GameRunning(); };
-    GameFlow::continueGame = [this] {
-        return StartOrContinue() && engine_->scenes().Load(FirstScene());
+    GameFlow::beginGame = [this](const std::string& key, bool newGame) {
+        return BeginGame(key, newGame);
     };
-    GameFlow::newGame = [this] {
-        return StartGame(KvsOperation::NewSaveKey(), true) && engine_->scenes().Load(FirstScene());
-    };
+    GameFlow::stepCreation = [this] { return StepCreation(); };
+    GameFlow::creating = [this] { return Creating(); };
+    GameFlow::newGameHooks = [this] { NewGameHooks(); };
+    GameFlow::loadStartPage = [this] { ChangeScene::LoadStartPage(*engine_); };
+    GameFlow::bootStep = [this] { return BootStep(); };
 
     console_.Register("messages", "messages", [](const std::vector<std::string>& args) {
         if (!args.empty()) return ConsoleResult::Error("messages takes no arguments");
@@ -129,21 +132,35 @@ bool Game::LoadContent(engine::DataErrors& errors) {
 }
 
 void Game::BootServices() {
-    if (booted_) return;
-    booted_ = true;
-    for (const auto* s : GameSubsystems())
-        if (s->boot) s->boot(*engine_);
-    // A hidden page and a closed one both leave the game in the background; the program's own
-    // close is Shutdown's.
-    engine_->AppPaused().AddForever([this] { (void)Background(); });
-    engine_->AppQuitting().AddForever([this] { (void)Background(); });
-    engine_->AppResumed().AddForever([this] { ComeBack(); });
+    while (!BootStep()) {
+    }
+}
+
+bool Game::BootStep() {
+    if (booted_) return true;
+    const auto& all = GameSubsystems();
+    if (bootNext_ == 0) {
+        // A hidden page and a closed one both leave the game in the background; the program's
+        // own close is Shutdown's.
+        engine_->AppPaused().AddForever([this] { (void)Background(); });
+        engine_->AppQuitting().AddForever([this] { (void)Background(); });
+        engine_->AppResumed().AddForever([this] { ComeBack(); });
+    }
+    while (bootNext_ < all.size() && !all[bootNext_]->boot) ++bootNext_;
+    if (bootNext_ < all.size()) all[bootNext_++]->boot(*engine_);
+    while (bootNext_ < all.size() && !all[bootNext_]->boot) ++bootNext_;
+    booted_ = bootNext_ >= all.size();
+    return booted_;
 }
 
 bool Game::Boot(const std::string& firstScene, bool startGame) {
     BootServices();
     if (startGame && !StartOrContinue()) return false;
     return engine_->scenes().Load(firstScene.empty() ? FirstScene() : firstScene);
+}
+
+bool Game::BootStartFlow() {
+    return engine_->scenes().Load(SplashScene);
 }
 
 std::string Game::FirstScene() const {
@@ -170,6 +187,25 @@ bool Game::StartGame(std::string slotKey, bool newGame) {
     KvsOperation::CurrentSaveKey = std::move(slotKey);
     running_ = GameContext::Start(*engine_, GameSubsystems(), newGame);
     return running_ != nullptr;
+}
+
+bool Game::BeginGame(std::string slotKey, bool newGame) {
+    EndGame();
+    KvsOperation::CurrentSaveKey = std::move(slotKey);
+    running_ = GameContext::Begin(*engine_, GameSubsystems(), newGame, false);
+    return running_ != nullptr;
+}
+
+bool Game::StepCreation() {
+    return !running_ || running_->Step();
+}
+
+bool Game::Creating() const {
+    return running_ && !running_->Ready();
+}
+
+void Game::NewGameHooks() {
+    if (running_) running_->RunNewGameHooks();
 }
 
 void Game::EndGame() {

@@ -39,12 +39,20 @@ public:
     bool LoadContent(engine::DataErrors& errors);
     // Creates the objects that live for the whole run (once) and saves the game whenever the
     // page goes to the background (hidden, or the last one closed); coming back lets saves run
-    // again.
+    // again: every BootStep at once.
     void BootServices();
+    // The next program-wide service (the start page's loading scene makes one a frame); true
+    // once all of them stand.
+    bool BootStep();
+    bool Booted() const { return booted_; }
     // BootServices, then the first scene. With `startGame`, the newest saved game goes on (or a
     // new one starts) before the scene opens. An empty `firstScene` is the game's own: the
     // running game's remembered scene (a new game's first), or a new game's first with none.
     bool Boot(const std::string& firstScene, bool startGame = false);
+    // The program as a player meets it: the splash page, whose way to the start page brings up
+    // the program-wide services one a frame.
+    static constexpr const char* SplashScene = "Splash";
+    bool BootStartFlow();
     // The scene the running game opens in; a new game's first when no game runs.
     std::string FirstScene() const;
     // Continues the newest saved game, or starts a new one when there is none.
@@ -52,6 +60,13 @@ public:
     // Ends the running game (without saving) and starts the one of `slotKey`; a new game gets
     // what every subsystem gives a new game. False when it could not start.
     bool StartGame(std::string slotKey, bool newGame);
+    // Ends the running game (without saving) and begins the one of `slotKey` with nothing made
+    // yet: StepCreation makes it, one step a call. A new game's hooks wait for NewGameHooks.
+    bool BeginGame(std::string slotKey, bool newGame);
+    // The next step of the game begun; true once it stands (or when none is being made).
+    bool StepCreation();
+    bool Creating() const;
+    void NewGameHooks();
     // Tears the running game down without saving; nothing of it stays behind.
     void EndGame();
     bool GameRunning() const { return running_ != nullptr; }
@@ -87,6 +102,7 @@ private:
     engine::ConsoleCommands console_;
     std::unique_ptr<GameContext> running_;
     bool booted_ = false;
+    std::size_t bootNext_ = 0;
     std::function<bool()> watched_;
     bool wasWatched_ = false;
 };

@@ -56,6 +56,15 @@ GameContext::GameContext(engine::Engine& engine, const std::vector<const engine:
 std::unique_ptr<GameContext> GameContext::Start(engine::Engine& engine,
                                                 const std::vector<const engine::Subsystem*>& all,
                                                 bool newGame) {
+    auto game = Begin(engine, all, newGame, true);
+    while (game && !game->Step()) {
+    }
+    return game;
+}
+
+std::unique_ptr<GameContext> GameContext::Begin(engine::Engine& engine,
+                                                const std::vector<const engine::Subsystem*>& all,
+                                                bool newGame, bool newGameHooksAtEnd) {
     if (!GlobalData::ins) {
         engine::Log::Error("the game cannot start: the global data is not loaded");
         return nullptr;
@@ -65,27 +74,42 @@ std::unique_ptr<GameContext> GameContext::Start(engine::Engine& engine,
         return nullptr;
     }
     std::unique_ptr<GameContext> game(new GameContext(engine, all));
+    game->newGame_ = newGame;
+    game->hooksAtEnd_ = newGameHooksAtEnd;
     g_running = game.get();
     GameServices::Install(&game->services_);
-    for (std::size_t i = 0; i < game->created_.size(); ++i)
-        if (const auto& create = game->created_[i]->create)
-            if (engine::GameObject* obj = create(engine)) game->objects_[i].push_back(obj->Id());
-    // The engine would start them at the next frame; starting now, in creation order, leaves the
-    // game ready when this returns.
-    for (std::size_t i = 0; i < game->created_.size(); ++i)
-        if (const auto& start = game->created_[i]->start)
-            if (engine::GameObject* obj = start(engine)) game->objects_[i].push_back(obj->Id());
-    if (newGame)
-        for (const auto* s : all)
-            if (s->newGame) s->newGame();
-    // The loading scene saves the whole game at every scene change; the save button by hand.
-    game->services_.saveGame = [g = game.get()] {
-        return g->SaveGame(false, false) != SaveOutcome::Failed;
-    };
-    game->services_.manualSave = [g = game.get()] { (void)g->SaveGame(false, true); };
-    for (const auto* s : all)
-        if (s->provide) s->provide();
     return game;
+}
+
+bool GameContext::Step() {
+    static_assert(kSteps == kCreationSteps);
+    if (Ready()) return true;
+    // The engine would start them at the next frame; starting them in the step, in creation
+    // order, leaves every one ready for the steps after it.
+    std::vector<std::size_t> now;
+    for (std::size_t i = 0; i < created_.size(); ++i)
+        if (CreationStep(created_[i]->name) == step_) now.push_back(i);
+    for (std::size_t i : now)
+        if (const auto& create = created_[i]->create)
+            if (engine::GameObject* obj = create(engine_)) objects_[i].push_back(obj->Id());
+    for (std::size_t i : now)
+        if (const auto& start = created_[i]->start)
+            if (engine::GameObject* obj = start(engine_)) objects_[i].push_back(obj->Id());
+    if (++step_ < kSteps) return false;
+    if (newGame_ && hooksAtEnd_) RunNewGameHooks();
+    // The loading scene saves the whole game at every scene change; the save button by hand.
+    services_.saveGame = [this] { return SaveGame(false, false) != SaveOutcome::Failed; };
+    services_.manualSave = [this] { (void)SaveGame(false, true); };
+    for (const auto* s : subsystems_)
+        if (s->provide) s->provide();
+    return true;
+}
+
+void GameContext::RunNewGameHooks() {
+    if (hooksRan_) return;
+    hooksRan_ = true;
+    for (const auto* s : subsystems_)
+        if (s->newGame) s->newGame();
 }
 
 GameContext::~GameContext() {
@@ -122,6 +146,9 @@ SaveOutcome GameContext::SaveGame(bool changeIfSave, bool ifWarn, bool close) {
 }
 
 bool GameContext::Save() {
+    // A game still being made, or a new one before its character is confirmed, has nothing of
+    // its own to keep yet: its slot stays unwritten.
+    if (!Ready() || (newGame_ && !hooksRan_)) return true;
     // The slot takes the whole save or none of it: a crash mid-save leaves the last complete one.
     KvsOperation::SlotSave slot;
     bool ok = true;

@@ -29,6 +29,18 @@ public:
     static std::unique_ptr<GameContext> Start(engine::Engine& engine,
                                               const std::vector<const engine::Subsystem*>& all,
                                               bool newGame);
+    // The same game made step by step (the loading scene's initialiser, one step a frame): no
+    // controller exists yet. A new game's hooks wait for RunNewGameHooks unless
+    // `newGameHooksAtEnd`.
+    static std::unique_ptr<GameContext> Begin(engine::Engine& engine,
+                                              const std::vector<const engine::Subsystem*>& all,
+                                              bool newGame, bool newGameHooksAtEnd);
+    // Creates and starts the next step's controllers; after the last one the services are filled
+    // in. True once the whole game stands.
+    bool Step();
+    bool Ready() const { return step_ >= kSteps; }
+    // Every subsystem's new-game hook, once per game.
+    void RunNewGameHooks();
     // Tears the game down without saving (see End).
     ~GameContext();
     GameContext(const GameContext&) = delete;
@@ -56,7 +68,12 @@ private:
     // right after its objects are gone, then every subsystem's own statics.
     void End();
 
+    static constexpr int kSteps = 4;
     engine::Engine& engine_;
+    int step_ = 0;
+    bool newGame_ = false;
+    bool hooksAtEnd_ = false;
+    bool hooksRan_ = false;
     std::vector<const engine::Subsystem*> subsystems_;
     std::vector<const engine::SubsystemController*> created_;
     std::vector<const engine::SubsystemController*> saved_;

@@ -9,6 +9,7 @@
 #include "save/SaveSubsystem.h"
 #include "scenes/ScenesSubsystem.h"
 #include "settings/SettingsSubsystem.h"
+#include "start/StartSubsystem.h"
 #include "ui/UiSubsystem.h"
 #include "weather/WeatherSubsystem.h"
 #include "world/WorldSubsystem.h"
@@ -29,6 +30,8 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &ScenesSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
         &SettingsSubsystem(),
+        // The frame around play: it reaches every other part only through the program flow.
+        &StartSubsystem(),
     };
     return kAll;
 }

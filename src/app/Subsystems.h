@@ -29,6 +29,17 @@ inline constexpr std::array<std::string_view, 10> kCreationOrder = {
     "BasicCanvas",    "SceneController",
 };
 
+// The loading scene's initialiser makes the game in these steps, one frame apart: the clock (with
+// the weather the clock's day needs), then every other controller, then the achievements, then
+// the save service. The step of a controller named in kCreationOrder.
+inline constexpr int kCreationSteps = 4;
+constexpr int CreationStep(std::string_view name) {
+    if (name == "GameTime" || name == "WeatherController") return 0;
+    if (name == "AchievementController") return 2;
+    if (name == "SceneController") return 3;
+    return 1;
+}
+
 // The whole-game save order: the weather and the remembered scene; the player controller,
 // items, properties, buffs, houses, furniture, pets, videos, the bank, video games, stocks; then
 // favour, takeout, guilds, game boosting, fundraising, music, achievements, difficulty and the

@@ -30,11 +30,13 @@ struct Args {
     std::uint64_t seed = 0;
     bool seedGiven = false;
     bool checkData = false;
+    bool continueGame = false;
 };
 
 const char* kUsage =
     "usage: lifesim [--port N] [--host H] [--data-dir DIR] [--content DIR] [--client DIR]\n"
-    "               [--seed N] [--scene NAME] [--script FILE|-] [--check-data]\n";
+    "               [--seed N] [--scene NAME | --continue] [--script FILE|-] [--check-data]\n"
+    "  (no --scene, --continue or --script: the splash page, then the start page)\n";
 
 bool ParseArgs(int argc, char** argv, Args& a) {
     for (int i = 1; i < argc; ++i) {
@@ -72,6 +74,8 @@ bool ParseArgs(int argc, char** argv, Args& a) {
                 a.seed = std::stoull(v, &used);
                 if (used != v.size()) throw std::invalid_argument("seed");
                 a.seedGiven = true;
+            } else if (arg == "--continue") {
+                a.continueGame = true;
             } else if (arg == "--check-data") {
                 a.checkData = true;
             } else if (arg == "--help" || arg == "-h") {
@@ -115,11 +119,17 @@ int main(int argc, char** argv) {
         std::cout << "lifesim: data ok (" << opts.contentDir << ")\n";
         return 0;
     }
-    // A player goes straight into the newest game, in the scene it was left in; a script starts
-    // with no game running (game.new starts one) in a new game's first scene.
+    // A player meets the splash page and then the start page. --continue goes straight into the
+    // newest game in the scene it was left in, --scene NAME into the newest game in NAME; a
+    // script starts with no game running (game.new or start and newgame) in NAME or a new
+    // game's first scene.
     const std::string& scene = args.scene;
     if (!scene.empty() && !game.Engine().scenes().HasScene(scene)) {
         std::cerr << "lifesim: no scene \"" << scene << "\"\n";
+        return 2;
+    }
+    if (!scene.empty() && args.continueGame) {
+        std::cerr << "lifesim: --scene and --continue do not go together\n" << kUsage;
         return 2;
     }
     // Two programs on one save folder would overwrite each other's games.
@@ -127,7 +137,10 @@ int main(int argc, char** argv) {
         std::cerr << "lifesim: " << problem << "; only one lifesim can use it at a time\n";
         return 1;
     }
-    if (!game.Boot(scene, args.script.empty())) {
+    const bool startFlow = args.script.empty() && scene.empty() && !args.continueGame;
+    const bool booted = startFlow ? game.BootStartFlow()
+                                  : game.Boot(scene, args.script.empty() || args.continueGame);
+    if (!booted) {
         std::cerr << "lifesim: the game could not be started\n";
         return 2;
     }

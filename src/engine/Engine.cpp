@@ -147,10 +147,11 @@ void Engine::ApplyDrained(const std::vector<InputEvent>& events) {
 
 void Engine::Run(const std::function<void()>& afterFrame, const std::function<bool()>& clockRuns) {
     using clock = std::chrono::steady_clock;
-    const auto frame = std::chrono::microseconds(16667);
+    auto frame = std::chrono::microseconds(1000000 / targetFps_);
     auto last = clock::now();
     auto next = last + frame;
     while (!quit_) {
+        frame = std::chrono::microseconds(1000000 / targetFps_);
         auto now = clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;

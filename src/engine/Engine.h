@@ -69,6 +69,9 @@ public:
     void Run(const std::function<void()>& afterFrame,
              const std::function<bool()>& clockRuns = nullptr);
     void Quit() { quit_ = true; }
+    // Frames per second Run aims at (at least 1).
+    int TargetFrameRate() const { return targetFps_; }
+    void SetTargetFrameRate(int fps) { targetFps_ = fps < 1 ? 1 : fps; }
     bool QuitRequested() const { return quit_; }
 
     double Time() const { return time_; }
@@ -227,6 +230,7 @@ private:
     float dt_ = 0;
     std::uint64_t frame_ = 0;
     float fixedAccum_ = 0;
+    int targetFps_ = 60;
     bool quit_ = false;
     bool tearingDown_ = false;
 };

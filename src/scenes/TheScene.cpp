@@ -10,6 +10,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "save/KvsOperation.h"
+#include "scenes/SceneController.h"
 #include "settings/AudioController.h"
 #include "ui/WarningController.h"
 #include "world/BasicCanvas.h"
@@ -34,6 +36,7 @@ namespace {
 
 bool g_pending = false;
 std::string g_previousScene;  // where a failed load goes back to
+int g_holds = 0;
 
 constexpr const char* kLoadingScene = "Transition";
 
@@ -231,7 +234,69 @@ engine::Co ChangeScene::FlashThenLoad(std::string sceneName) {
     }
 }
 
+bool ChangeScene::newGameNext = false;
+
+bool ChangeScene::Go(engine::Engine& e, const std::string& destination,
+                     const std::string& loadingScene, bool moveOnArrival) {
+    if (MySceneLoader::Busy()) return false;  // one change at a time
+    MySceneLoader::destination = destination;
+    MySceneLoader::SetPending(true);
+    SceneArrival::moveOnArrival = moveOnArrival;
+    g_previousScene = e.scenes().CurrentName();
+    auto op = e.scenes().LoadAsync(loadingScene);
+    if (op->failed) {
+        engine::Log::Error("the loading scene \"" + loadingScene + "\" could not be opened");
+        MySceneLoader::SetPending(false);
+        return false;
+    }
+    return true;
+}
+
+bool ChangeScene::NewGame(engine::Engine& e) {
+    if (MySceneLoader::Busy()) return false;
+    KvsOperation::CurrentSaveKey = KvsOperation::NewSaveKey();
+    newGameNext = true;
+    const bool creation = e.scenes().HasScene(CreationScene);
+    if (!Go(e, creation ? CreationScene : SceneController::NewGameScene, kLoadingScene, false)) {
+        newGameNext = false;
+        return false;
+    }
+    return true;
+}
+
+bool ChangeScene::FinishInitialCharacter(engine::Engine& e) {
+    return Go(e, SceneController::NewGameScene, kLoadingScene, false);
+}
+
+bool ChangeScene::LoadGame(engine::Engine& e, const std::string& slotKey,
+                           const std::string& scene) {
+    if (MySceneLoader::Busy()) return false;
+    KvsOperation::CurrentSaveKey = slotKey;
+    newGameNext = false;
+    return Go(e, scene, kLoadingScene, false);
+}
+
+bool ChangeScene::LoadStartPage(engine::Engine& e) {
+    return Go(e, StartScene, StartLoadingScene, false);
+}
+
+void ChangeScene::QuitGame(engine::Engine& e) {
+    e.Quit();
+}
+
 // ---- MySceneLoader ----
+
+void MySceneLoader::Hold() {
+    ++g_holds;
+}
+
+void MySceneLoader::Release() {
+    if (g_holds > 0) --g_holds;
+}
+
+int MySceneLoader::Holds() {
+    return g_holds;
+}
 
 bool MySceneLoader::Busy() {
     return g_pending;
@@ -305,7 +370,7 @@ void MySceneLoader::Update(float dt) {
     const float target = op_->progress >= 0.9f - 1e-4f ? 1.0f : op_->progress / 0.9f;
     shown_ = std::min(target, shown_ + progressAnimationMultiplier * dt);
     if (bar) bar->SetValue(shown_, false);
-    if (shown_ < 1.0f) return;
+    if (shown_ < 1.0f || g_holds > 0) return;
     saved_ = true;
     if (GameRunning()) GameServices::Current().saveGame();
     // Activated by the engine's next load step; the loading scene goes with the old one.
@@ -339,7 +404,8 @@ void SceneArrival::OpenInterface(const SceneSoData* data) {
     PlayerMoveWays::OnSceneStart(!data || data->IfcanUseVehicle);
     // Town buildings do not fade like a room's walls: there they hold the camera back.
     if (engine::Engine* e = engine::Engine::Current())
-        if (auto* cam = FollowCamera::Find(*e)) cam->wallsBlock = data && data->type == SceneType::城市;
+        if (auto* cam = FollowCamera::Find(*e))
+            cam->wallsBlock = data && data->type == SceneType::城市;
 }
 
 void SceneArrival::CloseInterface() {

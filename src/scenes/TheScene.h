@@ -97,6 +97,26 @@ public:
     // Raised just before an in-game scene change starts.
     static engine::Event<> LoadEvent;
 
+    // The program flow's changes, each through a loading scene.
+    static constexpr const char* StartScene = "Start";
+    static constexpr const char* StartLoadingScene = "TransitionForStart";
+    static constexpr const char* CreationScene = "InitialCharacter";
+    // Whether the game the next loading scene's initialiser makes is a new one.
+    static bool newGameNext;
+    // A new slot (its key from the current file time; nothing written yet) and on to character
+    // creation, or straight to a new game's first scene where the program has no creation scene.
+    static bool NewGame(engine::Engine& e);
+    // Creation is done: on to the new game's first scene.
+    static bool FinishInitialCharacter(engine::Engine& e);
+    // The game of `slotKey`, in the scene it remembers.
+    static bool LoadGame(engine::Engine& e, const std::string& slotKey, const std::string& scene);
+    // To the start page through its own loading scene, which saves and ends a running game.
+    static bool LoadStartPage(engine::Engine& e);
+    static void QuitGame(engine::Engine& e);
+    // Opens `loadingScene` on its way to `destination`; false (logged) when it cannot open.
+    static bool Go(engine::Engine& e, const std::string& destination,
+                   const std::string& loadingScene, bool moveOnArrival);
+
     // Through an entrance or a taxi: refused (with the warning) when the target is closed by
     // rain or by its hours; else the change goes through the loading scene. True when it goes.
     bool LoadTransation();
@@ -141,6 +161,12 @@ public:
     static void ResetStatics();
     // Marks a change as asked for (the loading scene itself is not up yet).
     static void SetPending(bool pending);
+    // Work of the loading scene that must end before the destination opens (the initialiser,
+    // the way back to the start page) holds it; the loader neither saves nor goes on until
+    // every hold is released.
+    static void Hold();
+    static void Release();
+    static int Holds();
 
 private:
     static bool GameRunning();

@@ -1,5 +1,4 @@
-// The settings panel, the way out of a stuck spot, the way back to the start page, and the
-// start page's menu.
+// The settings panel, the way out of a stuck spot and the way back to the start page.
 #include "settings/SettingPanel.h"
 
 #include <array>
@@ -10,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Scenes.h"
 #include "engine/Subsystem.h"
+#include "scenes/GameFlow.h"
 #include "settings/AudioController.h"
 #include "settings/AudioData.h"
 #include "settings/SettingController.h"
@@ -22,15 +22,6 @@
 namespace lifesim {
 
 Setting* Setting::ins = nullptr;
-StartPage* StartPage::ins = nullptr;
-
-void GameFlow::Clear() {
-    saveGame = nullptr;
-    endGame = nullptr;
-    gameRunning = nullptr;
-    continueGame = nullptr;
-    newGame = nullptr;
-}
 
 namespace {
 
@@ -269,105 +260,20 @@ engine::Co Setting::CountDown() {
 
 void Setting::BackToStart() {
     Close();
-    // The game is saved now and torn down on the next frame, once nothing of this tap runs.
-    if (GameFlow::gameRunning && GameFlow::gameRunning() && GameFlow::saveGame)
-        (void)GameFlow::saveGame(true, false);
     BGMusic* music = BGMusic::ins;
     if (music) music->Run("");
-    StartCoroutine(LeaveGame());
-}
-
-engine::Co Setting::LeaveGame() {
-    co_await engine::NextFrame{};
     // A count-down of the old game's avatar means nothing on the start page.
     countLeft_ = 0;
     countDownText->gameObject().SetActive(false);
     backToNormalBtn->SetInteractable(true);
-    if (GameFlow::endGame) GameFlow::endGame();
-    if (!engine().scenes().Load("Start")) engine::Log::Error("the start page could not be opened");
-}
-
-void StartPage::Awake() {
-    if (!ins) ins = this;
-}
-
-void StartPage::OnDestroy() {
-    if (ins == this) ins = nullptr;
-}
-
-void StartPage::Start() {
-    engine::CameraState cam;
-    cam.pos = cameraPos;
-    cam.look = cameraLook;
-    engine().SetCamera(cam);
-    auto& canvasObj = gameObject().CreateChild("StartCanvas");
-    canvasObj.AddComponent<engine::Canvas>();
-    auto& menu = AddPanel(canvasObj, "Menu", "column", "card start-menu");
-    menu.GetComponent<engine::Panel>()->SetAnchor("center");
-    // Leaving this scene from inside its own button's tap would pull the floor from under it:
-    // the move waits for the next frame on the kept settings object.
-    auto later = [](std::function<void()> f) {
-        if (Setting::ins)
-            Setting::ins->StartCoroutine([](std::function<void()> g) -> engine::Co {
-                co_await engine::NextFrame{};
-                g();
-            }(std::move(f)));
-    };
-    auto& cont = menu.CreateChild("Continue").AddComponent<engine::Button>();
-    cont.SetText("继续游戏");
-    cont.SetStyleClass("primary");
-    cont.onClick.AddForever([later] {
-        later([] {
-            if (StartPage::ins) (void)StartPage::ins->Continue();
-        });
-    });
-    auto& fresh = menu.CreateChild("NewGame").AddComponent<engine::Button>();
-    fresh.SetText("新游戏");
-    fresh.onClick.AddForever([later] {
-        later([] {
-            if (StartPage::ins) (void)StartPage::ins->NewGame();
-        });
-    });
-    auto& settings = menu.CreateChild("Settings").AddComponent<engine::Button>();
-    settings.SetText("设置");
-    settings.onClick.AddForever([] {
-        if (Setting::ins) Setting::ins->Open(true);
-    });
-}
-
-bool StartPage::Continue() {
-    if (!GameFlow::continueGame || !GameFlow::continueGame()) {
-        WarningController::Warn("游戏无法开始");
-        return false;
+    if (!GameFlow::loadStartPage) {
+        engine::Log::Error("there is no way back to the start page");
+        return;
     }
-    return true;
-}
-
-bool StartPage::NewGame() {
-    if (!GameFlow::newGame || !GameFlow::newGame()) {
-        WarningController::Warn("游戏无法开始");
-        return false;
-    }
-    return true;
+    GameFlow::loadStartPage();
 }
 
 void RegisterSettingComponents(engine::ComponentRegistry& registry) {
-    registry.Register("StartPage", [](engine::GameObject& obj, engine::JsonReader& r) {
-        auto& p = obj.AddComponent<StartPage>();
-        std::vector<float> pos, look;
-        if (r.Opt("cameraPos", pos)) {
-            if (pos.size() == 3)
-                p.cameraPos = {pos[0], pos[1], pos[2]};
-            else
-                r.Fail("cameraPos", "must be [x, y, z]");
-        }
-        if (r.Opt("cameraLook", look)) {
-            if (look.size() == 3)
-                p.cameraLook = {look[0], look[1], look[2]};
-            else
-                r.Fail("cameraLook", "must be [x, y, z]");
-        }
-    });
     registry.Register("AudioGo", [](engine::GameObject& obj, engine::JsonReader& r) {
         auto& a = obj.AddComponent<AudioGo>();
         r.Get("clip", a.clip);

@@ -16,18 +16,6 @@
 
 namespace lifesim {
 
-// What the panel and the start page ask of the program that runs games (the wiring fills it).
-struct GameFlow {
-    // The whole-game save (changeIfSave: block saves until the program comes back; ifWarn: tell
-    // the player how it went).
-    static inline std::function<bool(bool changeIfSave, bool ifWarn)> saveGame;
-    static inline std::function<void()> endGame;  // tears the running game down
-    static inline std::function<bool()> gameRunning;
-    static inline std::function<bool()> continueGame;  // newest saved game, or a new one
-    static inline std::function<bool()> newGame;
-    static void Clear();
-};
-
 // Stable widget ids of the panel, for the client, the console and the tests.
 struct SettingIds {
     static constexpr std::string_view Canvas = "SettingCanvas";
@@ -85,13 +73,13 @@ public:
     void Save();
     // Moves the avatar to a random entrance of the scene, then counts down before the next try.
     void BackToNormalPlace();
-    // Saves the game, tears it down on the next frame and opens the start page.
+    // To the start page the way the start page's own loading scene goes: it saves the game,
+    // tears it down once saved and opens the page.
     void BackToStart();
     int CountDownLeft() const { return countLeft_; }
 
 private:
     engine::Co CountDown();
-    engine::Co LeaveGame();
     void ShowQuality(int level);
 
     engine::GameObject* panel_ = nullptr;
@@ -108,21 +96,6 @@ private:
     glm::vec3 startPos_{0.0f};
     float startYaw_ = 0.0f;
     engine::Subscription loaded_;
-};
-
-// The start page's menu (scene "Start"): continue the newest game, start a new one, settings.
-class StartPage : public engine::Component {
-public:
-    static StartPage* ins;
-    // The page's fixed view of its scene.
-    glm::vec3 cameraPos{0.0f, 3.0f, -9.0f};
-    glm::vec3 cameraLook{0.0f, 1.5f, 0.0f};
-    void Awake() override;
-    void Start() override;
-    void OnDestroy() override;
-    // Leaves the start page into a game; false (with a warning) when it could not start.
-    bool Continue();
-    bool NewGame();
 };
 
 void RegisterSettingComponents(engine::ComponentRegistry& registry);

@@ -5,6 +5,7 @@
 #include "engine/Console.h"
 #include "engine/Engine.h"
 #include "engine/Scenes.h"
+#include "scenes/TheScene.h"
 #include "settings/AudioController.h"
 #include "settings/SettingController.h"
 #include "settings/SettingData.h"
@@ -88,9 +89,11 @@ void RegisterSettingsConsole(engine::ConsoleCommands& console, engine::Engine& e
         if (!args.empty()) return ConsoleResult::Error("usage: tostart");
         if (!Setting::ins) return ConsoleResult::Error("the settings panel is not there");
         Setting::ins->BackToStart();
-        // The teardown waits a frame, as after a tap.
-        engine.Step(1.0f / 60.0f);
-        engine.Step(1.0f / 60.0f);
+        // Through the start page's loading scene: the save, the teardown, the bar.
+        for (int i = 0; i < 60 * 30 && !engine.QuitRequested(); ++i) {
+            engine.Step(1.0f / 60.0f);
+            if (!MySceneLoader::Busy() && engine.scenes().CurrentName() == "Start") break;
+        }
         return ConsoleResult::Answer({{"scene", engine.scenes().CurrentName()}});
     });
     console.Register("settings", "settings", Settings);

@@ -41,9 +41,14 @@ function freePort() {
 let server = null;
 let serverLog = '';
 
-/** Starts the server and waits until it prints its address; `proc.url` is the address printed. */
-export async function startServer(port, dataDir, extraArgs = []) {
-  const args = ['--port', String(port), '--data-dir', dataDir, '--content', content, '--client', client, ...extraArgs];
+/**
+ * Starts the server and waits until it prints its address; `proc.url` is the address printed.
+ * A suite goes straight into the newest game (`--continue`) unless it names a scene or asks for
+ * the start page with `startPage`.
+ */
+export async function startServer(port, dataDir, extraArgs = [], { startPage = false } = {}) {
+  const into = startPage || extraArgs.includes('--scene') || extraArgs.includes('--continue') ? [] : ['--continue'];
+  const args = ['--port', String(port), '--data-dir', dataDir, '--content', content, '--client', client, ...into, ...extraArgs];
   const proc = spawn(bin, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   server = proc;
   const ready = `lifesim: http://127.0.0.1:${port}/`;
@@ -145,7 +150,7 @@ export async function openGame(page, url) {
  * The whole run: a fresh data dir, the server on a free port, headless Chromium; `body` gets
  * {browser, url, port, dataDir}. Prints the tally and exits non-zero on any failure.
  */
-export async function run({ serverArgs = [] }, body) {
+export async function run({ serverArgs = [], startPage = false }, body) {
   for (const sig of ['SIGINT', 'SIGTERM']) {
     process.on(sig, () => { stopServer().finally(() => process.exit(130)); });
   }
@@ -159,7 +164,7 @@ export async function run({ serverArgs = [] }, body) {
   try {
     expect(fs.existsSync(bin), `no server binary at ${bin} (set LIFESIM_BIN)`);
     const port = await freePort();
-    const proc = await startServer(port, dataDir, serverArgs);
+    const proc = await startServer(port, dataDir, serverArgs, { startPage });
     browser = await chromium.launch({ executablePath: findChromium(), headless: true });
     // The address the server printed: with a widened bind it carries the session token.
     await body({ browser, url: proc.url, port, dataDir });

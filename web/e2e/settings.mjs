@@ -1,7 +1,7 @@
 // End-to-end test of the settings and the sound: the main interface's settings button opens the
 // panel with every control on screen at both sizes, the music and quality sliders reach the
 // game, effects, music and footsteps really sound (counted in the page's audio), and 返回主页
-// saves, leaves the game for the start page, whose 继续游戏 goes back into it.
+// saves, leaves the game for the start page, whose save list's 读取 goes back into it.
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/settings.mjs
 // It tests the client as built in dist/ (npm run build).
@@ -96,16 +96,18 @@ run({}, async ({ browser, url }) => {
     });
     expect(!errors.length, errors.join('; '));
     if (w === 844) {
-      await check(`${size}: 返回主页 leaves for the start page; 继续游戏 goes back in`, page, async () => {
+      await check(`${size}: 返回主页 leaves for the start page; 读取 goes back in`, page, async () => {
         await wid(page, OPEN).click();
         await wid(page, PANEL).waitFor({ state: 'visible', timeout: 5000 });
         await wid(page, `${PANEL}/Body/Controls/Game/BackToStart`).click();
-        const cont = wid(page, 'StartCanvas/Menu/Continue');
+        const cont = page.locator('[data-wid^="StartCanvas/Saves/List/"][data-wid$="/Buttons/Load"]').first();
         await cont.waitFor({ state: 'visible', timeout: 8000 });
         await wid(page, 'StartCanvas/Menu/NewGame').waitFor({ state: 'visible', timeout: 2000 });
         expect(!(await wid(page, OPEN).isVisible()), 'the in-game settings button is still shown');
         await until(async () => (await audio(page)).music === 'start', 5000, 'the start tune');
         await shot(page, `start-page-${size}`);
+        // Loading needs the agreement ticked.
+        await wid(page, 'StartCanvas/Agreement/Tick').click();
         await cont.click();
         await wid(page, 'HudCanvas/Hud/Clock').waitFor({ state: 'visible', timeout: 8000 });
         await until(async () => (await audio(page)).music === 'home', 5000, 'the home tune again');

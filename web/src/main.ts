@@ -15,14 +15,21 @@ const banner = $('banner');
 const scene = new Scene3D($('view'), $('labels'));
 const minimap = new MiniMapView($('app'));
 const sound = new Sound();
-const state = { snapshotSeen: false, synced: false, lastSeq: -1 };
+const state = { snapshotSeen: false, synced: false, lastSeq: -1, closed: false };
 let settings: Settings = {};
 
 const net = new Connection({
   message: (m) => apply(m),
   lost: () => {
     state.synced = false;
-    if (state.snapshotSeen) banner.hidden = false;
+    if (!state.snapshotSeen) return;
+    // The player quit the game: nothing will come back, so say so instead of reconnecting.
+    if (state.closed) {
+      banner.textContent = '游戏已关闭，可以关闭此页面了。';
+      banner.classList.add('closed');
+      net.stop();
+    }
+    banner.hidden = false;
   },
 });
 const ui = new UI($('ui'), (ev) => net.send(ev));
@@ -59,6 +66,7 @@ function apply(m: ServerMessage): void {
     else if (snap) set(null);
   };
   channel<LightInfo>('light', (v) => scene.setLight(v));
+  channel<boolean>('closed', (v) => { state.closed = v === true; });
   channel<MapInfo>('minimap', (v) => minimap.setMap(v));
   channel<MapAvatar>('minimapAvatar', (v) => minimap.setAvatar(v));
   if (m.uiGone) ui.remove(m.uiGone);

@@ -33,6 +33,13 @@ export class Connection {
 
   constructor(private readonly handlers: ConnectionHandlers) {}
 
+  /** Stops for good: the game has closed, there is nothing to reconnect to. */
+  stop(): void {
+    window.clearTimeout(this.retryTimer);
+    this.source?.close();
+    this.source = null;
+  }
+
   start(): void {
     this.source?.close();
     const es = new EventSource(this.eventsUrl);
