@@ -15,6 +15,7 @@
 #include "save/KvsOperation.h"
 #include "scenes/SceneController.h"
 #include "settings/SettingPanel.h"
+#include "start/ChooseGenderCanvas.h"
 #include "ui/WarningController.h"
 
 namespace lifesim {
@@ -89,6 +90,16 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
         return StartGame(KvsOperation::NewSaveKey(), true) && engine_->scenes().Load(FirstScene());
     };
 
+    // Character creation's confirmation gives the new game what every part gives one.
+    CreationFlow::newGameHooks = [] {
+        for (const auto* s : GameSubsystems())
+            if (s->newGame) s->newGame();
+    };
+    CreationFlow::openCreation = [this] {
+        return StartGame(KvsOperation::NewSaveKey(), false) &&
+               engine_->scenes().Load(ChooseGenderCanvas::SceneName);
+    };
+
     console_.Register("messages", "messages", [](const std::vector<std::string>& args) {
         if (!args.empty()) return ConsoleResult::Error("messages takes no arguments");
         engine::Json list = engine::Json::array();
@@ -100,6 +111,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
 
 Game::~Game() {
     GameFlow::Clear();
+    CreationFlow::Clear();
     EndGame();
     engine_->DestroyAll();
 }
@@ -162,6 +174,8 @@ void Game::EndGame() {
 
 bool Game::SaveGame() {
     if (!running_) return true;
+    // A character not yet confirmed leaves its slot unwritten.
+    if (CreationFlow::InProgress()) return true;
     bool ok = running_->Save();
     if (!ok) engine::Log::Error("the game could not be saved completely");
     return ok;

@@ -8,6 +8,7 @@
 #include "save/SaveSubsystem.h"
 #include "scenes/ScenesSubsystem.h"
 #include "settings/SettingsSubsystem.h"
+#include "start/CreationSubsystem.h"
 #include "ui/UiSubsystem.h"
 #include "weather/WeatherSubsystem.h"
 #include "world/WorldSubsystem.h"
@@ -27,6 +28,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &ScenesSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
         &SettingsSubsystem(),
+        &CreationSubsystem(),
     };
     return kAll;
 }
