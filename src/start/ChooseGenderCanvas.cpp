@@ -68,6 +68,9 @@ void ChooseGenderCanvas::Awake() {
 
 void ChooseGenderCanvas::OnDestroy() {
     if (ins == this) ins = nullptr;
+    if (heldCamera_ && PlayerMove::PlayerIns)
+        if (auto* follow = PlayerMove::PlayerIns->gameObject().GetComponent<FollowCamera>())
+            follow->SetEnabled(true);
 }
 
 void ChooseGenderCanvas::Start() {
@@ -86,6 +89,12 @@ void ChooseGenderCanvas::Start() {
     // The screen stands in for the main interface and the avatar until the game begins.
     SceneArrival::HideAvatar();
     SceneArrival::CloseInterface();
+    // The screen holds its own view of the turntable while it is shown.
+    if (PlayerMove::PlayerIns)
+        if (auto* follow = PlayerMove::PlayerIns->gameObject().GetComponent<FollowCamera>()) {
+            follow->SetEnabled(false);
+            heldCamera_ = true;
+        }
     BuildUi();
     // The boy is shown until the player picks.
     if (boyToggle) boyToggle->SetIsOn(true);
@@ -147,9 +156,7 @@ void ChooseGenderCanvas::BuildUi() {
     rows.SetLayout("grid 2");
     rows.SetStyleClass("create-rows");
 
-    auto& footer = AddPanel(canvasObj, "Footer", "row", "create-footer");
-    footer.GetComponent<engine::Panel>()->SetAnchor("bottom");
-    confirmBtn = &footer.CreateChild("Confirm").AddComponent<engine::Button>();
+    confirmBtn = &left.CreateChild("Confirm").AddComponent<engine::Button>();
     confirmBtn->SetText("开始新生活");
     confirmBtn->SetStyleClass("primary");
     confirmBtn->onClick.AddForever([this] { (void)Confirm(); });

@@ -43,7 +43,7 @@ struct CreationIds {
     static constexpr std::string_view PointsLeft = "CreationCanvas/Right/Header/PointsLeft";
     // One row per property, named by its field: …/Rows/Strength/Add, …/Minus, …/Name, …/Value.
     static constexpr std::string_view Rows = "CreationCanvas/Right/Rows";
-    static constexpr std::string_view Confirm = "CreationCanvas/Footer/Confirm";
+    static constexpr std::string_view Confirm = "CreationCanvas/Left/Confirm";
 };
 
 class ChooseGenderCanvas : public engine::Component {
@@ -104,6 +104,7 @@ private:
     bool confirmed_ = false;
     float yaw_ = 180.0f;
     float turned_ = 0.0f;
+    bool heldCamera_ = false;
     float spinLeft_ = 0.0f;  // degrees of the dressing turn still to go
     float poseLeft_ = 0.0f;
 };

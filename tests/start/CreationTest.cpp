@@ -7,6 +7,7 @@
 
 #include "clothing/PlayerCloth.h"
 #include "clothing/PlayerClothSO.h"
+#include "core/GameTime.h"
 #include "core/Property.h"
 #include "core/PropertyController.h"
 #include "engine/Scenes.h"
@@ -109,6 +110,27 @@ TEST_F(CreationTest, RowsAreTheOfferedPropertiesInOrderWithCostsAndColours) {
     }
     EXPECT_EQ(c.propertyPoint, 60);
     EXPECT_EQ(c.restPointP->Text(), "剩余点数：60");
+}
+
+TEST_F(CreationTest, TheScreenHoldsTheClockTheViewAndTheAvatarUntilItIsLeft) {
+    const int minute = lifesim::GameTime::AllMinute;
+    auto& c = Open();
+    auto* avatar = lifesim::PlayerMove::PlayerIns;
+    ASSERT_NE(avatar, nullptr);
+    auto* follow = avatar->gameObject().GetComponent<lifesim::FollowCamera>();
+    ASSERT_NE(follow, nullptr);
+    Frames(180);
+    EXPECT_EQ(lifesim::GameTime::AllMinute, minute);  // three seconds, no game minute
+    EXPECT_FALSE(follow->Enabled());
+    EXPECT_EQ(avatar->gameObject().LocalScale().x, 0.0f);
+    EXPECT_EQ(engine_->Camera().pos, c.cameraPos);
+    EXPECT_EQ(engine_->Camera().look, c.cameraLook);
+
+    ASSERT_TRUE(engine_->scenes().Load("Home_Small"));
+    Frames(2);
+    EXPECT_TRUE(follow->Enabled());
+    Frames(120);
+    EXPECT_GT(lifesim::GameTime::AllMinute, minute);
 }
 
 TEST_F(CreationTest, TenPointsBuyThreeStepsOfCostThreeAndTheFourthAddIsDisabled) {
