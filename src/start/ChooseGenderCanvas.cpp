@@ -83,6 +83,7 @@ void ChooseGenderCanvas::Start() {
     engine().SetCamera(cam);
     if (engine::GameObject* m = engine().SceneRoot().FindDeep(modelName)) {
         model = m;
+        modelBase_ = m->LocalPosition();
         player = m->GetComponent<PlayerCloth>();
     }
     if (!player) engine::Log::Error("InitialCharacter: no model \"" + modelName + "\" to dress");
@@ -239,6 +240,10 @@ void ChooseGenderCanvas::Update(float dt) {
     model->SetLocalRotation(glm::vec3(0.0f, yaw_, 0.0f));
     if (poseLeft_ > 0.0f) {
         poseLeft_ -= dt;
+        // Two little hops while the pose plays, so the choice is seen on the model itself.
+        const float t = std::max(poseLeft_, 0.0f) / std::max(so.choosedSeconds, 0.001f);
+        const float hop = poseLeft_ > 0.0f ? 0.12f * std::abs(std::sin(t * 6.2831853f)) : 0.0f;
+        model->SetLocalPosition(modelBase_ + glm::vec3(0.0f, hop, 0.0f));
         if (poseLeft_ <= 0.0f) model->SetAnim({}, 1.0f);
     }
 }

@@ -105,6 +105,7 @@ private:
     float yaw_ = 180.0f;
     float turned_ = 0.0f;
     bool heldCamera_ = false;
+    glm::vec3 modelBase_{0.0f};
     float spinLeft_ = 0.0f;  // degrees of the dressing turn still to go
     float poseLeft_ = 0.0f;
 };

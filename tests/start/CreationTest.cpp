@@ -268,14 +268,18 @@ TEST_F(CreationTest, TheModelTurnsAndSpinsOnceMoreWhenDressed) {
 
     // Dressing adds one whole turn within its time, and plays the chosen pose.
     before = c.Turned();
+    const glm::vec3 base = c.model->LocalPosition();
     Click(std::string(lifesim::CreationIds::Girl));
     EXPECT_EQ(c.model->Anim(), so.choosedSo);
     EXPECT_TRUE(c.PosePlaying());
-    Frames(59);
+    Frames(14);
+    EXPECT_GT(c.model->LocalPosition().y, base.y + 0.05f);  // mid-hop
+    Frames(45);
     EXPECT_NEAR(c.Turned() - before, so.dressTurnDegrees + so.turnDegreesPerSecond, 0.5f);
     Frames(static_cast<int>(so.choosedSeconds * 60) + 2);
     EXPECT_FALSE(c.PosePlaying());
     EXPECT_EQ(c.model->Anim(), "");
+    EXPECT_NEAR(c.model->LocalPosition().y, base.y, 1e-4f);
 }
 
 TEST_F(CreationTest, DifficultyFollowsItsTogglesAndIsEasyWhenNoneIsOn) {
