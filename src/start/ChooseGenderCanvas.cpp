@@ -138,8 +138,9 @@ void ChooseGenderCanvas::BuildUi() {
     auto& diffs = left.CreateChild("Diffs");
     auto& diffGroup = diffs.AddComponent<engine::ToggleGroup>();
     diffGroup.SetLayout("column");
-    // None is on at first: a game nobody chose a difficulty for plays easy.
-    diffGroup.allowSwitchOff = true;
+    // None is on at first (a game nobody chose a difficulty for plays easy); once one is on,
+    // one stays on, so the choice always matches what is shown.
+    diffGroup.allowSwitchOff = false;
     int i = 0;
     for (int dType : creation::DiffTypes()) {
         auto& t = creation::BuildDiffToggle(diffs, "Diff" + std::to_string(i++), dType);

@@ -293,6 +293,10 @@ TEST_F(CreationTest, DifficultyFollowsItsTogglesAndIsEasyWhenNoneIsOn) {
     Click(std::string(lifesim::CreationIds::Diffs) + "/Diff0");
     EXPECT_FALSE(c.diffToggles[1]->IsOn());
     EXPECT_EQ(lifesim::creation::ChosenDiff(), 0);
+    // The one on stays on: what is shown is always what was chosen.
+    Click(std::string(lifesim::CreationIds::Diffs) + "/Diff0");
+    EXPECT_TRUE(c.diffToggles[0]->IsOn());
+    EXPECT_EQ(lifesim::creation::ChosenDiff(), 0);
 }
 
 TEST_F(CreationTest, ConfirmDressesThenAppliesThePointsAndWritesNothingBefore) {
