@@ -23,23 +23,19 @@ const std::vector<const engine::Subsystem*>& GameSubsystems();
 // panel). The HUD and the main interface on it come after the controllers whose values they
 // show. Each controller is created in this order, then each is started in it, so every one
 // finds the ones before it ready.
-inline constexpr std::array<std::string_view, 9> kCreationOrder = {"GameTime",
-                                                                   "WeatherController",
-                                                                   "PropertyController",
-                                                                   "GamePropsController",
-                                                                   "BuffController",
-                                                                   "PlayerController",
-                                                                   "CoreHud",
-                                                                   "BasicCanvas",
-                                                                   "SceneController"};
+inline constexpr std::array<std::string_view, 10> kCreationOrder = {
+    "GameTime",       "WeatherController", "PropertyController",   "GamePropsController",
+    "BuffController", "PlayerController",  "DifficultyController", "CoreHud",
+    "BasicCanvas",    "SceneController",
+};
 
 // The whole-game save order: the player controller, items, properties, buffs, houses,
 // furniture, pets, videos, the bank, video games, stocks; then favour, takeout, guilds, game
 // boosting, fundraising, music, achievements, difficulty and the group chat; the weather and the
 // remembered scene; the clock last.
-inline constexpr std::array<std::string_view, 7> kSaveOrder = {
-    "PlayerController", "GamePropsController", "PropertyController",
-    "BuffController",   "WeatherController",   "SceneController",
-    "GameTime"};
+inline constexpr std::array<std::string_view, 8> kSaveOrder = {
+    "PlayerController",     "GamePropsController", "PropertyController", "BuffController",
+    "DifficultyController", "WeatherController",   "SceneController",    "GameTime",
+};
 
 }  // namespace lifesim

@@ -1,9 +1,10 @@
-// Console commands: prop, prop.add, time, time.add, buff.new, buffs.
+// Console commands: prop, prop.add, time, time.add, buff.new, buffs, difficulty.
 #include "core/CoreConsole.h"
 
 #include <string>
 
 #include "core/BuffController.h"
+#include "core/DifficultyController.h"
 #include "core/GameTime.h"
 #include "core/GlobalData.h"
 #include "core/PropertyController.h"
@@ -112,6 +113,15 @@ void RegisterCoreConsole(engine::ConsoleCommands& console, engine::Engine& /*eng
         if (!args.empty()) return ConsoleResult::Error("buffs takes no arguments");
         if (!BuffController::ins) return NeedGame();
         return ConsoleResult::Answer(BuffsJson());
+    });
+    console.Register("difficulty", "difficulty", [](const std::vector<std::string>& args) {
+        if (!args.empty()) return ConsoleResult::Error("difficulty takes no arguments");
+        if (!DifficultyController::ins) return NeedGame();
+        const DifficultySo::Diff* d = DifficultyController::GetDiff();
+        return ConsoleResult::Answer(
+            Json{{"difficulty",
+                  {{"type", static_cast<int>(DifficultyController::ins->save.currenttype)},
+                   {"name", d ? d->typeName : ""}}}});
     });
 }
 

@@ -1,6 +1,7 @@
 // HUD and status screen, built in code under one canvas.
 #include "core/CoreHud.h"
 
+#include "core/DifficultyToggle.h"
 #include "core/GameTime.h"
 #include "core/GlobalData.h"
 #include "core/PropertyCommonUI.h"
@@ -108,6 +109,7 @@ engine::GameObject& CreateCoreHud(engine::Engine& engine) {
     auto& statusBtn = hudObj.CreateChild("StatusBtn").AddComponent<engine::Button>();
     statusBtn.SetText("状态");
     statusBtn.SetIcon("user");
+    CreateDiffcultyTip(hudObj);
 
     // Status screen (hidden until the button opens it).
     auto& statusObj = canvasObj.CreateChild("Status");

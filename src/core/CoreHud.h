@@ -32,7 +32,7 @@ public:
 
 // Builds the canvas "HudCanvas" with the HUD, the status screen (hidden) and the property info
 // panel, as a game-lifetime object. Widget ids: "HudCanvas/Hud/Clock", "HudCanvas/Hud/Date",
-// "HudCanvas/Hud/StatusBtn", "HudCanvas/Status/Header/Close",
+// "HudCanvas/Hud/StatusBtn", "HudCanvas/Hud/DiffcultyTip", "HudCanvas/Status/Header/Close",
 // "HudCanvas/Status/Body/Props/<field>", "HudCanvas/Status/Body/Ills/<field>",
 // "HudCanvas/PropertyInfo/Body".
 engine::GameObject& CreateCoreHud(engine::Engine& engine);

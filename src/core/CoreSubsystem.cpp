@@ -5,6 +5,8 @@
 #include "core/CoreComponents.h"
 #include "core/CoreConsole.h"
 #include "core/CoreHud.h"
+#include "core/DifficultyController.h"
+#include "core/DifficultySo.h"
 #include "core/GameTime.h"
 #include "core/GlobalData.h"
 #include "core/PropertyController.h"
@@ -17,7 +19,7 @@ namespace lifesim {
 const engine::Subsystem& CoreSubsystem() {
     static const engine::Subsystem kCore{
         .name = "core",
-        .catalogues = {&PropertyCatalogue()},
+        .catalogues = {&PropertyCatalogue(), &DifficultyCatalogue()},
         .components = RegisterCoreComponents,
         .commands = RegisterCoreConsole,
         .controllers =
@@ -73,9 +75,25 @@ const engine::Subsystem& CoreSubsystem() {
                  },
                  .save = [] { return BuffController::ins->Save(); },
                  .reset = [] { BuffController::ins = nullptr; }},
+                {.name = "DifficultyController",
+                 .create =
+                     [](engine::Engine& e) {
+                         auto& obj = engine::CreateKeptObject(e, "DifficultyController");
+                         DifficultyController::ins = &obj.AddComponent<DifficultyController>();
+                         return &obj;
+                     },
+                 .start = [](engine::Engine&) -> engine::GameObject* {
+                     DifficultyController::ins->EnsureStarted();
+                     return nullptr;
+                 },
+                 .save = [] { return DifficultyController::Save(); },
+                 .reset = [] { DifficultyController::ins = nullptr; }},
                 // The HUD shows what the started controllers hold.
                 {.name = "CoreHud", .start = [](engine::Engine& e) { return &CreateCoreHud(e); }},
             },
+        // A game that skips creation plays the difficulty it was given (easy by default).
+        .newGame = [] { DifficultyController::DiffInit(); },
+        .endGame = [] { DifficultyController::Destroy(); },
         .reset =
             [] {
                 TimeStopIcon::exsitCount = 0;
