@@ -1,65 +1,36 @@
-// Stand-in for the difficulty controller until it joins the game: the two difficulties as the
-// world plan names them, chosen by toggle and kept for the screen. Putting one into effect
-// needs the controller, so ApplyDiff only records the choice here.
+// Creation's difficulty toggles are the difficulty controller's own; the choice lives in the
+// new game's controller, which starts at easy.
 #include "start/InitialCharacterDiff.h"
 
-#include "engine/Log.h"
+#include "core/DifficultyController.h"
+#include "core/DifficultySo.h"
+#include "core/DifficultyToggle.h"
 
 namespace lifesim::creation {
 
-namespace {
-
-struct StandInDiff {
-    int dType;
-    const char* typeName;
-    const char* intro;
-};
-const StandInDiff kDiffs[] = {
-    {0, "轻松", "第一次来栖梧镇？慢慢来。"},
-    {1, "艰难",
-     "小镇不会等你。\n衰老：每日减少下列所有属性1%（向上取整）\n体力上限|力量|声乐|人气"},
-};
-
-int g_chosen = 0;
-int g_applied = -1;
-
-}  // namespace
-
 std::vector<int> DiffTypes() {
     std::vector<int> out;
-    for (const auto& d : kDiffs) out.push_back(d.dType);
+    if (DifficultySo::ins)
+        for (const auto& d : DifficultySo::ins->diffs) out.push_back(static_cast<int>(d.dType));
     return out;
 }
 
-engine::Toggle& BuildDiffToggle(engine::GameObject& parent, const std::string& name, int dType) {
-    auto& obj = parent.CreateChild(name);
-    auto& t = obj.AddComponent<engine::Toggle>();
-    t.SetStyleClass("create-diff");
-    const StandInDiff* found = nullptr;
-    for (const auto& d : kDiffs)
-        if (d.dType == dType) found = &d;
-    if (!found) {
-        engine::Log::Error("没有");
-        return t;
-    }
-    t.SetText(std::string(found->typeName) + "\n" + found->intro);
-    t.onValueChanged.AddForever([dType](bool on) {
-        if (on) g_chosen = dType;
-    });
-    return t;
+engine::Toggle& BuildDiffToggle(engine::GameObject& parent, const std::string& /*name*/,
+                                int dType) {
+    // Named "Diff<dType>" by the difficulty's own builder.
+    ChooseDiffToggle& c = CreateChooseDiffToggle(parent, dType);
+    return *c.gameObject().GetComponent<engine::Toggle>();
 }
 
 int ChosenDiff() {
-    return g_chosen;
+    return DifficultyController::ins ? static_cast<int>(DifficultyController::ins->save.currenttype)
+                                     : 0;
 }
 
-void ResetDiffChoice() {
-    g_chosen = 0;
-}
+void ResetDiffChoice() {}
 
 void ApplyDiff() {
-    g_applied = g_chosen;
-    engine::Log::Info("difficulty " + std::to_string(g_applied) + " chosen for the new game");
+    DifficultyController::DiffInit();
 }
 
 }  // namespace lifesim::creation

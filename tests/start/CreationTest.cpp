@@ -365,6 +365,29 @@ TEST_F(CreationConsoleTest, CreateDrivesTheScreenAndConfirms) {
     EXPECT_EQ(lifesim::creation::ChosenDiff(), 1);
 }
 
+TEST_F(CreationConsoleTest, TheChosenDifficultyIsSavedAndAgesFromTheFirstDay) {
+    struct Case {
+        const char* line;
+        int type;
+        int strengthAfterADay;
+    };
+    // Strength 60 loses ceil(0.6) = 1 a day on hard, nothing on easy.
+    for (const Case& k :
+         {Case{"create boy 1 Strength=50", 1, 59}, Case{"create girl 0 Strength=50", 0, 60}}) {
+        SCOPED_TRACE(k.line);
+        auto a = Run(std::string(k.line) + "\n");
+        ASSERT_EQ(a.size(), 1u);
+        const std::string slot = a[0]["slot"];
+        auto file =
+            gametest::ReadJsonFile(gametest::SlotFile(root_.path, slot.c_str(), "Diffculty.kvs"));
+        EXPECT_EQ(file["save"]["currenttype"], k.type);
+        auto* strength = lifesim::PropertyController::GetPropertyByField("Strength");
+        EXPECT_EQ(strength->finalValue, 60);
+        lifesim::GameTime::TimeForTheGame->SetTime(1440);
+        EXPECT_EQ(strength->finalValue, k.strengthAfterADay);
+    }
+}
+
 TEST_F(CreationConsoleTest, RefusedCreationsSayWhy) {
     struct Case {
         const char* line;
