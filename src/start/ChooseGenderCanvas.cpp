@@ -137,7 +137,7 @@ void ChooseGenderCanvas::BuildUi() {
     AddText(left, "DiffTitle", "难度", "small create-group");
     auto& diffs = left.CreateChild("Diffs");
     auto& diffGroup = diffs.AddComponent<engine::ToggleGroup>();
-    diffGroup.SetLayout("column");
+    diffGroup.SetLayout("row");
     // None is on at first (a game nobody chose a difficulty for plays easy); once one is on,
     // one stays on, so the choice always matches what is shown.
     diffGroup.allowSwitchOff = false;
