@@ -1,6 +1,7 @@
 // The list of subsystems.
 #include "app/Subsystems.h"
 
+#include "apps/AppsSubsystem.h"
 #include "behaviours/BehavioursSubsystem.h"
 #include "clothing/ClothingSubsystem.h"
 #include "core/CoreSubsystem.h"
@@ -18,6 +19,7 @@ namespace lifesim {
 const std::vector<const engine::Subsystem*>& GameSubsystems() {
     static const std::vector<const engine::Subsystem*> kAll = {
         &UiSubsystem(),
+        &AppsSubsystem(),
         &SaveSubsystem(),
         &CoreSubsystem(),
         &BehavioursSubsystem(),

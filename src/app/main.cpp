@@ -7,6 +7,7 @@
 
 #include "app/Game.h"
 #include "app/ScriptConsole.h"
+#include "apps/SensitiveCheck.h"
 #include "engine/Kvs.h"
 #include "engine/Scenes.h"
 #include "engine/Log.h"
@@ -148,12 +149,16 @@ int main(int argc, char** argv) {
     web.clientDir = args.clientDir.empty() ? lifesim::Game::DefaultClientDir(opts.contentDir) : args.clientDir;
     // Beyond loopback anyone on the network could play or read: a session token is required.
     if (!server::WebServer::IsLoopback(args.host)) web.token = server::WebServer::NewToken();
+    // The game's own endpoint for the word list: the authored list, in its document form.
+    web.jsonRoutes.push_back(
+        {lifesim::SensitiveCheck::kOwnRoute, lifesim::SensitiveCheck::ServedDocument()});
     server::WebServer http(publisher, game.Engine().Inputs(), web);
     std::string error;
     if (!http.Start(error)) {
         std::cerr << "lifesim: " << error << "\n";
         return 1;
     }
+    lifesim::SensitiveCheck::SetOwnEndpoint(http.OwnUrl(lifesim::SensitiveCheck::kOwnRoute));
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     publisher.Publish(game.Engine(), 0, true);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Scenes.h"
@@ -38,6 +39,7 @@ Engine::Engine(std::uint64_t seed) : random_(seed) {
     physics_ = std::make_unique<Physics>(*this);
     scenes_ = std::make_unique<Scenes>(*this);
     tweens_ = std::make_unique<TweenRunner>(*this);
+    http_ = std::make_unique<Http>();
     sceneRoot_ = std::make_unique<GameObject>(*this, "");
     persistentRoot_ = std::make_unique<GameObject>(*this, "");
     dirty_.clear();
@@ -45,6 +47,8 @@ Engine::Engine(std::uint64_t seed) : random_(seed) {
 }
 
 Engine::~Engine() {
+    // Requests still running finish first; their callbacks belong to a world that is going.
+    http_.reset();
     DestroyAll();
     tearingDown_ = true;
     sceneRoot_.reset();
@@ -55,9 +59,11 @@ Engine::~Engine() {
 
 // One frame, in this order:
 //  1. advance real time; 2. apply the player's queued input; 3. advance background scene loads;
-//  4. Start() for components enabled since the last frame; 5. FixedUpdate at 50 Hz, then trigger
-//  enter/exit; 6. Update(); 7. timed sequences; 8. tweens; 9. LateUpdate() (cameras follow what
-//  moved); 10. remove destroyed objects. The server publishes what changed after the frame.
+//  4. Start() for components enabled since the last frame; 4b. the callbacks of HTTP requests
+//  that finished since the last frame (the one place results of other threads come in);
+//  5. FixedUpdate at 50 Hz, then trigger enter/exit; 6. Update(); 7. timed sequences; 8. tweens;
+//  9. LateUpdate() (cameras follow what moved); 10. remove destroyed objects. The server
+//  publishes what changed after the frame.
 void Engine::Step(float dt) {
     if (!(dt >= 0.0f) || !std::isfinite(dt)) dt = 0.0f;
     dt_ = dt;
@@ -67,6 +73,7 @@ void Engine::Step(float dt) {
     ApplyDrained(inputs_.Drain());
     scenes_->Advance();
     RunStarts();
+    http_->Drain();
 
     fixedAccum_ += dt;
     int steps = 0;

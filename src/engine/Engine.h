@@ -18,6 +18,7 @@
 
 namespace engine {
 
+class Http;
 class Physics;
 class Widget;
 class Scenes;
@@ -107,6 +108,8 @@ public:
     Physics& physics() { return *physics_; }
     Scenes& scenes() { return *scenes_; }
     TweenRunner& tweens() { return *tweens_; }
+    // Requests off the game thread; their results arrive during Step.
+    Http& http() { return *http_; }
 
     CameraState& Camera() { return camera_; }
     void SetCamera(const CameraState& c);
@@ -199,6 +202,7 @@ private:
     std::unique_ptr<Physics> physics_;
     std::unique_ptr<Scenes> scenes_;
     std::unique_ptr<TweenRunner> tweens_;
+    std::unique_ptr<Http> http_;
 
     CameraState camera_;
     bool cameraDirty_ = true;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include "engine/Log.h"
 
@@ -193,11 +194,15 @@ int WebServer::DecodeInput(const std::string& body, engine::InputQueue& inputs,
 }
 
 std::string WebServer::Url() const {
-    std::string host = options_.host == "0.0.0.0" ? "127.0.0.1" : options_.host;
-    if (host.find(':') != std::string::npos) host = "[" + host + "]";
-    std::string url = "http://" + host + ":" + std::to_string(port_) + "/";
+    std::string url = OwnUrl("/");
     if (!options_.token.empty()) url += "?token=" + options_.token;
     return url;
+}
+
+std::string WebServer::OwnUrl(const std::string& path) const {
+    std::string host = options_.host == "0.0.0.0" ? "127.0.0.1" : options_.host;
+    if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    return "http://" + host + ":" + std::to_string(port_) + path;
 }
 
 void WebServer::Routes() {
@@ -320,6 +325,21 @@ void WebServer::Routes() {
         }
         res.status = DecodeInput(req.body, inputs_, &pages_) < 0 ? 400 : 204;
     });
+
+    for (const JsonRoute& route : options_.jsonRoutes) {
+        std::string body = route.body;
+        // Routes are patterns to the library: the path is matched as written.
+        std::string pattern;
+        for (char c : route.path) {
+            if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos)
+                pattern += '\\';
+            pattern += c;
+        }
+        svr.Get(pattern, [body](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Cache-Control", "no-cache");
+            res.set_content(body, "application/json");
+        });
+    }
 
     svr.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         std::string file = ResolveStatic(options_.clientDir, req.path);

@@ -22,11 +22,19 @@ class Server;
 
 namespace server {
 
+// A fixed JSON document the program hands the server to serve at `path` to anyone who asks
+// (no token: it holds nothing of the running game).
+struct JsonRoute {
+    std::string path;
+    std::string body;
+};
+
 struct WebOptions {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0 picks a free port
     std::string clientDir;
     std::string token;  // required for the state stream and input when not empty
+    std::vector<JsonRoute> jsonRoutes;
 };
 
 // The pages that hold a state stream open, by the id each page names itself with, and whether
@@ -62,6 +70,8 @@ public:
     void Stop();
     int Port() const { return port_; }
     std::string Url() const;
+    // The address of one of the server's own paths for the program itself (no token).
+    std::string OwnUrl(const std::string& path) const;
 
     // Resolves a request path inside the client folder; empty when it would leave it.
     static std::string ResolveStatic(const std::string& root, const std::string& requestPath);

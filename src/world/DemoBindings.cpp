@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "apps/SensitiveCheck.h"
 #include "engine/Engine.h"
 #include "engine/RichText.h"
 #include "engine/Ui.h"
@@ -39,6 +40,10 @@ void InputEcho::OnEnable() {
     if (!field) return;
     ListenWhileEnabled(field->onEndEdit.Add([this](const std::string& text) {
         if (text.empty()) return;
+        if (SensitiveCheck::Check(text)) {
+            WarningController::Warn(SensitiveCheck::waringStr);
+            return;
+        }
         // What the player typed is shown as typed, never as markup.
         WarningController::Info(Fill(format, engine::RichText::Escape(text)));
     }));

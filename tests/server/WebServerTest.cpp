@@ -331,6 +331,9 @@ TEST(WebServerLive, TokenGuardsTheGameButNotThePageFiles) {
     StreamReader stream(s.web->Port(), "/events?token=abc123");
     EXPECT_TRUE(stream.WaitMessages(1));
     EXPECT_NE(s.web->Url().find("token=abc123"), std::string::npos);
+    // The program's own requests to itself carry no token.
+    EXPECT_EQ(s.web->OwnUrl("/words"),
+              "http://127.0.0.1:" + std::to_string(s.web->Port()) + "/words");
 }
 
 TEST(WebServerLive, EventStreamOpensWithASnapshotAndStopsCleanly) {
