@@ -13,6 +13,7 @@
 #include "engine/Scenes.h"
 #include "engine/Ui.h"
 #include "save/KvsOperation.h"
+#include "save/SaveSlots.h"
 #include "scenes/SceneController.h"
 #include "settings/SettingPanel.h"
 #include "start/ChooseGenderCanvas.h"
@@ -49,7 +50,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     console_.Register("game.load", "game.load KEY",
                       [startOn](const std::vector<std::string>& args) {
                           if (args.size() != 1) return ConsoleResult::Error("usage: game.load KEY");
-                          if (!KvsOperation::IsValidSlotKey(args[0]))
+                          if (!SaveSlots::Accept(args[0], "load"))
                               return ConsoleResult::Error("no saved game \"" + args[0] + "\"");
                           return startOn(args[0], false);
                       });
@@ -65,7 +66,17 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     console_.Register("save", "save", [this, needGame](const std::vector<std::string>& args) {
         if (!args.empty()) return ConsoleResult::Error("save takes no arguments");
         if (!GameRunning()) return needGame();
-        if (!SaveGame()) return ConsoleResult::Error("the game could not be saved");
+        switch (running_->SaveGame(false, false)) {
+            case SaveOutcome::Failed:
+                return ConsoleResult::Error("the game could not be saved");
+            case SaveOutcome::Skipped:
+                return ConsoleResult::Error(SaveInFinal::ifSaved
+                                                ? "saving waits until the game is back from the "
+                                                  "background (app resume)"
+                                                : "nothing to save: the game has no avatar yet");
+            case SaveOutcome::Saved:
+                break;
+        }
         return ConsoleResult::Answer(engine::Json{{"saved", KvsOperation::CurrentSaveKey}});
     });
 
@@ -80,7 +91,9 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
             return ConsoleResult::Answer({{"scene", args[0]}});
         });
     // The settings' way back to the start page and the start page's way into a game.
-    GameFlow::saveGame = [this] { return SaveGame(); };
+    GameFlow::saveGame = [this](bool changeIfSave, bool ifWarn) {
+        return SaveGame(changeIfSave, ifWarn);
+    };
     GameFlow::endGame = [this] { EndGame(); };
     GameFlow::gameRunning = [this] { return GameRunning(); };
     GameFlow::continueGame = [this] {
@@ -132,9 +145,11 @@ void Game::BootServices() {
     booted_ = true;
     for (const auto* s : GameSubsystems())
         if (s->boot) s->boot(*engine_);
-    // The whole game is saved when the page goes to the background and when the program closes.
-    engine_->AppPaused().AddForever([this] { SaveGame(); });
-    engine_->AppQuitting().AddForever([this] { SaveGame(); });
+    // A hidden page and a closed one both leave the game in the background; the program's own
+    // close is Shutdown's.
+    engine_->AppPaused().AddForever([this] { (void)Background(); });
+    engine_->AppQuitting().AddForever([this] { (void)Background(); });
+    engine_->AppResumed().AddForever([this] { ComeBack(); });
 }
 
 bool Game::Boot(const std::string& firstScene, bool startGame) {
@@ -163,6 +178,7 @@ bool Game::StartOrContinue() {
 
 bool Game::StartGame(std::string slotKey, bool newGame) {
     EndGame();
+    SaveInFinal::Reset();
     KvsOperation::CurrentSaveKey = std::move(slotKey);
     running_ = GameContext::Start(*engine_, GameSubsystems(), newGame);
     return running_ != nullptr;
@@ -172,17 +188,35 @@ void Game::EndGame() {
     running_.reset();
 }
 
-bool Game::SaveGame() {
+bool Game::SaveGame(bool changeIfSave, bool ifWarn) {
     if (!running_) return true;
-    // A character not yet confirmed leaves its slot unwritten.
-    if (CreationFlow::InProgress()) return true;
-    bool ok = running_->Save();
-    if (!ok) engine::Log::Error("the game could not be saved completely");
-    return ok;
+    return running_->SaveGame(changeIfSave, ifWarn) != SaveOutcome::Failed;
+}
+
+SaveOutcome Game::Background() {
+    if (!running_) return SaveOutcome::Skipped;
+    // Another page still plays: this one's leaving is not the game's.
+    if (watched_ && watched_()) return SaveOutcome::Skipped;
+    return running_->SaveGame(true, false);
+}
+
+void Game::ComeBack() {
+    SaveInFinal::Resume();
+}
+
+void Game::FollowWatching(bool watched) {
+    if (wasWatched_ && !watched) (void)Background();
+    if (!wasWatched_ && watched) ComeBack();
+    wasWatched_ = watched;
+}
+
+SaveOutcome Game::CloseSave() {
+    if (!running_) return SaveOutcome::Skipped;
+    return running_->SaveGame(true, false, true);
 }
 
 void Game::Shutdown() {
-    SaveGame();
+    (void)CloseSave();
     EndGame();
     engine_->DestroyAll();
 }

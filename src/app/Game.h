@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "engine/Console.h"
 #include "engine/Content.h"
 #include "engine/Engine.h"
+#include "save/SaveInFinal.h"
 
 namespace lifesim {
 
@@ -36,7 +38,8 @@ public:
     // problem of every catalogue listed.
     bool LoadContent(engine::DataErrors& errors);
     // Creates the objects that live for the whole run (once) and saves the game whenever the
-    // page goes to the background or the program closes.
+    // page goes to the background (hidden, or the last one closed); coming back lets saves run
+    // again.
     void BootServices();
     // BootServices, then the first scene. With `startGame`, the newest saved game goes on (or a
     // new one starts) before the scene opens. An empty `firstScene` is the game's own: the
@@ -52,9 +55,21 @@ public:
     // Tears the running game down without saving; nothing of it stays behind.
     void EndGame();
     bool GameRunning() const { return running_ != nullptr; }
-    // The whole-game save of the running game; false when a file failed (true with no game).
-    bool SaveGame();
-    // Saves what the running game holds and tears it down (the program is closing).
+    // The whole-game save of the running game at a moment of the game (see GameContext); false
+    // only when a file could not be written (true with no game, or when blocked).
+    bool SaveGame(bool changeIfSave = false, bool ifWarn = false);
+    // The page went to the background: saved once, then nothing until it comes back. Skipped
+    // while another page still shows the game.
+    SaveOutcome Background();
+    void ComeBack();
+    // The program closes (a signal, the quit button): saved whatever blocked saves before.
+    SaveOutcome CloseSave();
+    // Whether some page still shows the game (the server knows); none: a single page.
+    void SetWatched(std::function<bool()> watched) { watched_ = std::move(watched); }
+    // Once a frame with whether a page shows the game: the last one hidden or gone, whichever
+    // it was and however it went, sends the game to the background; the first one back returns.
+    void FollowWatching(bool watched);
+    // Saves what the running game holds, as a close, and tears it down.
     void Shutdown();
 
     engine::Engine& Engine() { return *engine_; }
@@ -72,6 +87,8 @@ private:
     engine::ConsoleCommands console_;
     std::unique_ptr<GameContext> running_;
     bool booted_ = false;
+    std::function<bool()> watched_;
+    bool wasWatched_ = false;
 };
 
 }  // namespace lifesim

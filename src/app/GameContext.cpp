@@ -10,6 +10,10 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "save/KvsOperation.h"
+#include "scenes/SceneController.h"
+#include "start/ChooseGenderCanvas.h"
+#include "ui/WarningController.h"
+#include "world/PlayerAvatar.h"
 
 namespace lifesim {
 
@@ -75,8 +79,11 @@ std::unique_ptr<GameContext> GameContext::Start(engine::Engine& engine,
     if (newGame)
         for (const auto* s : all)
             if (s->newGame) s->newGame();
-    // The loading scene saves the whole game at every scene change.
-    game->services_.saveGame = [g = game.get()] { return g->Save(); };
+    // The loading scene saves the whole game at every scene change; the save button by hand.
+    game->services_.saveGame = [g = game.get()] {
+        return g->SaveGame(false, false) != SaveOutcome::Failed;
+    };
+    game->services_.manualSave = [g = game.get()] { (void)g->SaveGame(false, true); };
     for (const auto* s : all)
         if (s->provide) s->provide();
     return game;
@@ -101,6 +108,20 @@ void GameContext::End() {
         if ((*it)->reset) (*it)->reset();
     GameServices::Uninstall(&services_);
     if (g_running == this) g_running = nullptr;
+}
+
+SaveOutcome GameContext::SaveGame(bool changeIfSave, bool ifWarn, bool close) {
+    if (g_running != this || !SceneController::ins || !PlayerMove::PlayerIns)
+        return SaveOutcome::Skipped;
+    // A character not yet confirmed leaves its slot unwritten.
+    if (CreationFlow::InProgress()) return SaveOutcome::Skipped;
+    const SaveOutcome outcome = SaveInFinal::Run(changeIfSave, close, [this] { return Save(); });
+    // A scene change's failure is told too: the player is there to try again.
+    if (outcome == SaveOutcome::Failed && (ifWarn || !changeIfSave))
+        WarningController::Warn(SaveFailedWarning);
+    else if (outcome == SaveOutcome::Saved && ifWarn)
+        WarningController::Warn(ManualSavedWarning);
+    return outcome;
 }
 
 bool GameContext::Save() {

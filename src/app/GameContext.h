@@ -9,6 +9,7 @@
 
 #include "core/GameServices.h"
 #include "engine/Subsystem.h"
+#include "save/SaveInFinal.h"
 
 namespace engine {
 class Engine;
@@ -18,6 +19,9 @@ namespace lifesim {
 
 class GameContext {
 public:
+    static constexpr const char* ManualSavedWarning = "手动保存成功";
+    static constexpr const char* SaveFailedWarning = "保存失败，请稍后再试";
+
     // Starts the game of KvsOperation::CurrentSaveKey (which must be set): every controller is
     // created in the creation order, then started in it, each loading its keys from the slot;
     // then, for a new game, every subsystem's new-game hook runs, and the services are filled
@@ -33,8 +37,13 @@ public:
     // The running game, or null.
     static GameContext* Running();
 
-    // The whole-game save in the save order; true only when every file was written.
+    // Every controller's file in the save order, as one save of the slot; true only when every
+    // file was written. No gate: SaveGame is what the game's moments call.
     bool Save();
+    // The whole-game save of a moment of the game: nothing without the save service or the
+    // avatar, nor while SaveInFinal::ifSaved blocks it (a close is never blocked). With
+    // `ifWarn` (the save button) the player hears "手动保存成功", or that it failed.
+    SaveOutcome SaveGame(bool changeIfSave, bool ifWarn, bool close = false);
 
     GameServices& Services() { return services_; }
 

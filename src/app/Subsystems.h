@@ -29,13 +29,13 @@ inline constexpr std::array<std::string_view, 10> kCreationOrder = {
     "BasicCanvas",    "SceneController",
 };
 
-// The whole-game save order: the player controller, items, properties, buffs, houses,
-// furniture, pets, videos, the bank, video games, stocks; then favour, takeout, guilds, game
-// boosting, fundraising, music, achievements, difficulty and the group chat; the weather and the
-// remembered scene; the clock last.
+// The whole-game save order: the weather and the remembered scene; the player controller,
+// items, properties, buffs, houses, furniture, pets, videos, the bank, video games, stocks; then
+// favour, takeout, guilds, game boosting, fundraising, music, achievements, difficulty and the
+// group chat; the clock last.
 inline constexpr std::array<std::string_view, 8> kSaveOrder = {
-    "PlayerController",     "GamePropsController", "PropertyController", "BuffController",
-    "DifficultyController", "WeatherController",   "SceneController",    "GameTime",
+    "WeatherController",  "SceneController", "PlayerController",     "GamePropsController",
+    "PropertyController", "BuffController",  "DifficultyController", "GameTime",
 };
 
 }  // namespace lifesim

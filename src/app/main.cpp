@@ -153,6 +153,8 @@ int main(int argc, char** argv) {
     web.jsonRoutes.push_back(
         {lifesim::SensitiveCheck::kOwnRoute, lifesim::SensitiveCheck::ServedDocument()});
     server::WebServer http(publisher, game.Engine().Inputs(), web);
+    // A page that hides while another still shows the game does not send it to the background.
+    game.SetWatched([&http] { return http.WatchingPages() > 0; });
     std::string error;
     if (!http.Start(error)) {
         std::cerr << "lifesim: " << error << "\n";
@@ -170,6 +172,7 @@ int main(int argc, char** argv) {
     game.Engine().Run(
         [&] {
             if (g_stop) game.Engine().Quit();
+            game.FollowWatching(http.WatchingPages() > 0);
             double now =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             publisher.Publish(game.Engine(), now);

@@ -7,6 +7,7 @@
 #include "engine/Ui.h"
 #include "save/KvsOperation.h"
 #include "ui/BehaviorHooks.h"
+#include "ui/KvsLoadForGOActive.h"
 
 namespace lifesim {
 
@@ -33,16 +34,15 @@ void FirstRunHint::Update(float) {
     }
     if (slot == slot_) return;
     slot_ = slot;
-    const int done = engine::KvsStore::Load<int>(KvsOperation::KvsGameProgressFile(), DoneKey, 0);
-    hint->SetActive(done != 1);
+    const auto done = KvsLoadForGOActive::ReadFlag(KvsFileEnum::游戏进度, std::string(DoneKey));
+    hint->SetActive(done.value_or(0) != 1);
 }
 
 void FirstRunHint::Dismiss() {
     if (!Showing() || slot_.empty()) return;
     hint->SetActive(false);
     // A flag of the game's progress: written at once, as the other progress flags are.
-    if (!engine::KvsStore::Save(KvsOperation::KvsGameProgressFile(), DoneKey, 1))
-        engine::Log::Error("the first-run hint could not note that it was dismissed");
+    (void)KvsLoadForGOActive::WriteFlag(KvsFileEnum::游戏进度, std::string(DoneKey), 1);
 }
 
 FirstRunHint& FirstRunHint::Create(engine::GameObject& canvas) {

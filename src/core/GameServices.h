@@ -49,8 +49,11 @@ struct GameServices {
     std::function<bool(const std::string& item)> useFromBag;
     // The avatar: plays one of its animations by name.
     std::function<void(const std::string& anim)> playAnim;
-    // The running game's whole-game save (the loading scene calls it once its bar is full).
+    // The running game's whole-game save at a scene change (the loading scene calls it once its
+    // bar is full); false when a file could not be written.
     std::function<bool()> saveGame;
+    // The save button: the whole-game save, then "手动保存成功" or the warning that it failed.
+    std::function<void()> manualSave;
     // Scenes: whether the avatar's position in the scene last started is kept by saving.
     std::function<bool()> saveScenePosition;
     // Scenes: the scene this game opens in (its remembered one, or a new game's first).

@@ -118,6 +118,15 @@ bool KvsOperation::Save(const std::unique_ptr<engine::KvsFile>& file, const std:
         engine::Log::Error(path + ": save of a file opened as " + file->Path());
         return false;
     }
+    // A file that already holds exactly this is not written again: most of a game's files do
+    // not change between two scene changes, and each write costs the disk several syncs.
+    if (!file->Degraded()) {
+        const auto onStorage = engine::KvsStore::ReadObject(engine::KvsStore::Resolve(path));
+        if (onStorage && *onStorage == file->Content()) {
+            const auto backup = engine::KvsStore::ReadBackup(path);
+            return (backup && *backup == file->Content()) || engine::KvsStore::CreateBackup(path);
+        }
+    }
     // A failed flush must not reach the backup: it is what the next start falls back on. Nor
     // may a file loaded damaged: the backup may hold what the player had.
     if (!file->Flush()) return false;

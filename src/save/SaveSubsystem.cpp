@@ -2,6 +2,7 @@
 #include "save/SaveSubsystem.h"
 
 #include "save/KvsOperation.h"
+#include "save/SaveInFinal.h"
 
 namespace lifesim {
 
@@ -9,7 +10,11 @@ const engine::Subsystem& SaveSubsystem() {
     static const engine::Subsystem kSave{
         .name = "save",
         // An ended game leaves no slot behind: a new one must say where it plays.
-        .reset = [] { KvsOperation::CurrentSaveKey.clear(); },
+        .reset =
+            [] {
+                KvsOperation::CurrentSaveKey.clear();
+                SaveInFinal::Reset();
+            },
     };
     return kSave;
 }

@@ -271,7 +271,7 @@ void Setting::BackToStart() {
     Close();
     // The game is saved now and torn down on the next frame, once nothing of this tap runs.
     if (GameFlow::gameRunning && GameFlow::gameRunning() && GameFlow::saveGame)
-        (void)GameFlow::saveGame();
+        (void)GameFlow::saveGame(true, false);
     BGMusic* music = BGMusic::ins;
     if (music) music->Run("");
     StartCoroutine(LeaveGame());

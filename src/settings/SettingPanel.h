@@ -18,8 +18,10 @@ namespace lifesim {
 
 // What the panel and the start page ask of the program that runs games (the wiring fills it).
 struct GameFlow {
-    static inline std::function<bool()> saveGame;  // the whole-game save
-    static inline std::function<void()> endGame;   // tears the running game down
+    // The whole-game save (changeIfSave: block saves until the program comes back; ifWarn: tell
+    // the player how it went).
+    static inline std::function<bool(bool changeIfSave, bool ifWarn)> saveGame;
+    static inline std::function<void()> endGame;  // tears the running game down
     static inline std::function<bool()> gameRunning;
     static inline std::function<bool()> continueGame;  // newest saved game, or a new one
     static inline std::function<bool()> newGame;

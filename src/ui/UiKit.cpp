@@ -8,6 +8,7 @@
 #include "engine/Physics.h"
 #include "engine/Ui.h"
 #include "ui/GlobalConfirmCanvas.h"
+#include "ui/KvsLoadForGOActive.h"
 #include "ui/MyToggle.h"
 #include "ui/OneTimeClickBtn.h"
 #include "ui/Operations.h"
@@ -267,6 +268,19 @@ void RegisterUiComponents(engine::ComponentRegistry& reg) {
         r.Opt("InteractWarnBtn", a.InteractWarnBtn);
         r.Opt("WarnStr", a.WarnStr);
         obj.AddComponent<MyToggle>(std::move(a));
+    });
+
+    reg.Register("KvsLoadForGOActive", [](GameObject& obj, JsonReader& r) {
+        auto& c = obj.AddComponent<KvsLoadForGOActive>();
+        if (r.Get("Key", c.Key) && c.Key.empty()) r.Fail("Key", "a flag needs a key");
+        r.Opt("InitialValue", c.InitialValue);
+        r.Opt("TargetValue", c.TargetValue);
+        c.goPaths = OptPaths(r, "GOs");
+        engine::ReadEnum(r, "File",
+                         {{"游戏进度", KvsFileEnum::游戏进度}, {"协议", KvsFileEnum::协议}}, c.File,
+                         "游戏进度 or 协议");
+        r.Opt("TargetActive", c.TargetActive);
+        r.Opt("IfShowInStart", c.IfShowInStart);
     });
 
     reg.Register("NormalOperation", [](GameObject& obj, JsonReader& r) {

@@ -18,8 +18,6 @@ std::function<void(bool on)> BasicCanvas::setMiniMapOn;
 
 namespace {
 
-constexpr const char* kManualSaved = "手动保存成功";
-
 engine::Button& AddButton(engine::GameObject& parent, const char* name, const char* text,
                           const char* icon) {
     auto& b = parent.CreateChild(name).AddComponent<engine::Button>();
@@ -149,9 +147,7 @@ void BasicCanvas::SwitchMap() {
 }
 
 void BasicCanvas::Save() {
-    const auto& save = GameServices::Current().saveGame;
-    if (!save) return;
-    if (save()) WarningController::Warn(kManualSaved);
+    if (const auto& save = GameServices::Current().manualSave) save();
 }
 
 void BasicCanvas::OpenPlayerBag() {

@@ -85,8 +85,13 @@ TEST_F(CoreConsole, BuffsSaveAndReload) {
     std::string key = slot["slot"];
     EXPECT_EQ(Run("game.load " + key)["slot"], key);
     EXPECT_EQ(Run("prop Money")["final"], 600);
+    // Each refusal is logged with the key that was asked for.
+    ExpectErrorLine("load refused: \"../escape\"");
+    ExpectErrorLine("load refused: \"1\"");
     Fails("game.load ../escape");
     Fails("game.load 1");
+    EXPECT_TRUE(Logged("load refused: \"../escape\" is not a save slot"));
+    EXPECT_TRUE(Logged("load refused: \"1\" is not a save slot"));
 }
 
 TEST_F(CoreConsole, AFailedSaveIsNeverReportedAsDone) {

@@ -227,6 +227,31 @@ TEST_F(KvsOperationTest, FailedSaveKeepsFileAndBackup) {
     EXPECT_EQ(ReadJson(path + ".bak"), (Json{{"house", "别墅"}}));
 }
 
+TEST_F(KvsOperationTest, AnUnchangedFileIsNotWrittenAgainButKeepsItsBackup) {
+    const std::string path = KvsOperation::KvsHouseFile();
+    std::unique_ptr<KvsFile> file;
+    KvsOperation::InitCacheFile(file, path);
+    file->Save("house", "小屋");
+    ASSERT_TRUE(KvsOperation::Save(file, path));
+    std::vector<std::string> written;
+    KvsStore::SetWriteFault([&](const fs::path& p) {
+        written.push_back(p.filename().string());
+        return false;
+    });
+    ASSERT_TRUE(KvsOperation::Save(file, path));
+    EXPECT_TRUE(written.empty());
+    // A lost backup comes back; a changed value is written, then its backup.
+    fs::remove(Abs(path + ".bak"));
+    ASSERT_TRUE(KvsOperation::Save(file, path));
+    EXPECT_EQ(written, std::vector<std::string>{"House.kvs.bak"});
+    EXPECT_EQ(ReadJson(path + ".bak"), (Json{{"house", "小屋"}}));
+    written.clear();
+    file->Save("house", "别墅");
+    ASSERT_TRUE(KvsOperation::Save(file, path));
+    EXPECT_EQ(written, (std::vector<std::string>{"House.kvs", "House.kvs.bak"}));
+    EXPECT_EQ(ReadJson(path), (Json{{"house", "别墅"}}));
+}
+
 TEST_F(KvsOperationTest, SaveRefusesUnopenedOrMismatchedFile) {
     std::unique_ptr<KvsFile> none;
     EXPECT_FALSE(KvsOperation::Save(none, KvsOperation::KvsPetsFile()));
