@@ -142,13 +142,15 @@ void RegisterBehaviourConsole(engine::ConsoleCommands& console, engine::Engine& 
         if (!w || !w->CanReceiveInput())
             return ConsoleResult::Error("the tip of \"" + args[0] +
                                         "\" is faded: stand by it first (near " + args[0] + ")");
+        // Read before the tap: a tip whose object goes away (a pickup) goes with it.
+        const std::string text = w->Text();
         Click(engine, id);
         Frames(engine, 1);
         // The panel builds its content one frame after opening.
         for (int i = 0;
              i < 3 && Behavior::ins && Behavior::ins->IsOpen() && !Behavior::ins->Ready(); ++i)
             Frames(engine, 1);
-        return ConsoleResult::Answer(Json{{"tap", id}, {"text", w->Text()}});
+        return ConsoleResult::Answer(Json{{"tap", id}, {"text", text}});
     });
     console.Register("behaviour", "behaviour", [](const std::vector<std::string>& args) {
         if (!args.empty()) return ConsoleResult::Error("behaviour takes no arguments");

@@ -13,6 +13,8 @@
 #include "core/TickOrder.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
+#include "items/BagComponents.h"
+#include "items/BagPanel.h"
 #include "items/ItemData.h"
 #include "save/KvsOperation.h"
 #include "world/PlayerMoveWays.h"
@@ -482,6 +484,8 @@ void GamePropsController::EnsureStarted() {
     InitialAllOwnedProps();
     defaultPlayerBag = std::make_unique<MyPlayerBag>(DefaltbagStoragePlace,
                                                      defaultBagSo.basicStorageLimit, &defaultBagSo);
+    // The player's bag panel lives as long as the controller, under its object.
+    if (!PlayerBag::ins) PlayerBag::Create(gameObject());
 }
 
 void GamePropsController::OnDestroy() {
@@ -496,6 +500,7 @@ void GamePropsController::OnDestroy() {
     CurrentOpenInventory = nullptr;
     CurrentOpenBag = nullptr;
     CurrentBagStatus = BagFunction::使用;
+    PickUpProp::Forget();
 }
 
 }  // namespace lifesim

@@ -127,6 +127,8 @@ private:
         if (const engine::Json* list = top.Raw("props")) ReadKinds(file, *list);
         if (const engine::Json* bag = top.Raw("playerBag"))
             if (sections_.Claim(file, "playerBag", E())) ReadBag(file, *bag);
+        if (const engine::Json* st = top.Raw("storages"))
+            if (sections_.Claim(file, "storages", E())) ReadStorages(file, *st);
         if (const engine::Json* start = top.Raw("startingProps"))
             if (sections_.Claim(file, "startingProps", E())) ReadStarting(file, *start);
         top.Finish();
@@ -157,18 +159,35 @@ private:
     }
 
     void ReadBag(const std::string& file, const engine::Json& j) {
-        engine::JsonReader r(j, file, "playerBag", E());
+        ReadBagSo(file, "playerBag", j, d_.playerBagSo);
+    }
+
+    bool ReadBagSo(const std::string& file, const std::string& path, const engine::Json& j,
+                   BagSo& so) {
+        engine::JsonReader r(j, file, path, E());
         if (!r.IsObject()) {
-            E().Add(file, "playerBag", "expected an object");
-            return;
+            E().Add(file, path, "expected an object");
+            return false;
         }
-        if (r.Get("basicStorageLimit", d_.playerBagSo.basicStorageLimit) &&
-            d_.playerBagSo.basicStorageLimit < 0)
+        std::size_t before = E().Lines().size();
+        if (r.Get("basicStorageLimit", so.basicStorageLimit) && so.basicStorageLimit < 0)
             r.Fail("basicStorageLimit", "cannot be negative");
-        if (r.Opt("QualityPeriodRate", d_.playerBagSo.QualityPeriodRate) &&
-            d_.playerBagSo.QualityPeriodRate < 1)
+        if (r.Opt("QualityPeriodRate", so.QualityPeriodRate) && so.QualityPeriodRate < 1)
             r.Fail("QualityPeriodRate", "must be a whole number of at least 1");
         r.Finish();
+        return E().Lines().size() == before;
+    }
+
+    void ReadStorages(const std::string& file, const engine::Json& j) {
+        if (!j.is_object()) {
+            E().Add(file, "storages", "expected an object of storage records by name");
+            return;
+        }
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            BagSo so;
+            if (ReadBagSo(file, "storages." + it.key(), it.value(), so))
+                d_.storageBagSo[it.key()] = so;
+        }
     }
 
     void ReadStarting(const std::string& file, const engine::Json& j) {

@@ -4,6 +4,7 @@
 // catalogue to the same data) in the catalogue phases, after the behaviour data.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,12 @@ public:
     engine::Registry<GamePropsDataBase> allInitialProps;
     PlayerClothSO playerClothSO;
     BagSo playerBagSo;
+    // The records of storage furniture by name (a wardrobe, a fridge).
+    std::map<std::string, BagSo, std::less<>> storageBagSo;
+    const BagSo* FindStorageBag(std::string_view name) const {
+        auto it = storageBagSo.find(name);
+        return it == storageBagSo.end() ? nullptr : &it->second;
+    }
 
     struct StartingProp {
         const GamePropsDataBase* data = nullptr;
@@ -77,5 +84,7 @@ void ForgetLoadedItemKind(const GamePropsDataBase* kind);
 
 // Console commands: items [STORAGE], item.add ID COUNT [MAT...].
 void RegisterItemConsole(engine::ConsoleCommands& console, engine::Engine& engine);
+// The bag panel's commands: bag, bag.tick, bag.do.
+void RegisterBagConsole(engine::ConsoleCommands& console, engine::Engine& engine);
 
 }  // namespace lifesim

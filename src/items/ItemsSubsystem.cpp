@@ -6,6 +6,7 @@
 #include "core/GameServices.h"
 #include "core/GlobalData.h"
 #include "engine/Engine.h"
+#include "items/BagComponents.h"
 #include "items/GamePropsController.h"
 #include "items/ItemData.h"
 
@@ -15,7 +16,12 @@ const engine::Subsystem& ItemsSubsystem() {
     static const engine::Subsystem kItems{
         .name = "items",
         .catalogues = {&ItemCatalogue()},
-        .commands = RegisterItemConsole,
+        .components = RegisterBagComponents,
+        .commands =
+            [](engine::ConsoleCommands& console, engine::Engine& e) {
+                RegisterItemConsole(console, e);
+                RegisterBagConsole(console, e);
+            },
         .controllers =
             {
                 {.name = "GamePropsController",
@@ -46,6 +52,7 @@ const engine::Subsystem& ItemsSubsystem() {
                 auto& services = GameServices::Current();
                 services.bagCount = GamePropsController::BagCount;
                 services.useFromBag = GamePropsController::UseOneFromBag;
+                services.openBag = PlayerBag::OpenFromHud;
             },
     };
     return kItems;

@@ -41,6 +41,9 @@ TEST(ItemDataTest, TheCatalogueCoversEveryTypeSlotAndGender) {
     EXPECT_GT(d.Find("med_throat")->useInterval, 0);
     EXPECT_EQ(d.startingProps.size(), 4u);
     EXPECT_EQ(d.playerBagSo.basicStorageLimit, 1500);
+    ASSERT_NE(d.FindStorageBag("fridge"), nullptr);
+    EXPECT_EQ(d.FindStorageBag("fridge")->QualityPeriodRate, 3);
+    EXPECT_EQ(d.FindStorageBag("wardrobe_old")->basicStorageLimit, 3000);
 }
 
 class ItemDataErrorsTest : public ::testing::Test {
@@ -111,6 +114,12 @@ TEST_F(ItemDataErrorsTest, BrokenRecordsAreRefusedWithWhereAndWhy) {
         {"items/bag.json", R"({"playerBag":{"basicStorageLimit":1500},
             "startingProps":[{"ID":"food_caviar","count":1}]})",
          "data/items/bag.json: startingProps[0].ID: item \"food_caviar\" is not defined"},
+        {"items/bag.json", R"({"playerBag":{"basicStorageLimit":1500},
+            "storages":{"fridge":{"basicStorageLimit":3000,"QualityPeriodRate":0}}})",
+         "data/items/bag.json: storages.fridge.QualityPeriodRate: must be a whole number of at "
+         "least 1"},
+        {"items/bag.json", R"({"playerBag":{"basicStorageLimit":1500},"storages":[3000]})",
+         "data/items/bag.json: storages: expected an object of storage records by name"},
         {"clothes/x.json", R"({"clothes":[{"ID":"x_hat","propName":"帽子","cType":"hat",
             "gender":"boy","CharmVal":1,"weight":1,"price":1,"soldPrice":0,
             "go":{"shapes":[{"kind":"box","mat":0}]}}]})",
