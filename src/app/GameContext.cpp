@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "save/KvsOperation.h"
 #include "scenes/SceneController.h"
+#include "start/ChooseGenderCanvas.h"
 #include "ui/WarningController.h"
 #include "world/PlayerAvatar.h"
 
@@ -136,6 +137,8 @@ void GameContext::End() {
 SaveOutcome GameContext::SaveGame(bool changeIfSave, bool ifWarn, bool close) {
     if (g_running != this || !SceneController::ins || !PlayerMove::PlayerIns)
         return SaveOutcome::Skipped;
+    // A character not yet confirmed leaves its slot unwritten.
+    if (ChooseGenderCanvas::InProgress()) return SaveOutcome::Skipped;
     const SaveOutcome outcome = SaveInFinal::Run(changeIfSave, close, [this] { return Save(); });
     // A scene change's failure is told too: the player is there to try again.
     if (outcome == SaveOutcome::Failed && (ifWarn || !changeIfSave))

@@ -5,6 +5,8 @@
 
 #include "engine/Json.h"
 #include "engine/Scenes.h"
+#include "start/ChooseGenderCanvas.h"
+#include "start/InitialCharacterData.h"
 #include "start/StartData.h"
 #include "start/StartFlow.h"
 #include "start/StartPage.h"
@@ -44,9 +46,17 @@ void RegisterStartComponents(engine::ComponentRegistry& registry) {
 const engine::Subsystem& StartSubsystem() {
     static const engine::Subsystem kStart{
         .name = "start",
-        .catalogues = {&StartCatalogue()},
-        .components = RegisterStartComponents,
-        .commands = RegisterStartCommands,
+        .catalogues = {&StartCatalogue(), &CreationCatalogue()},
+        .components =
+            [](engine::ComponentRegistry& registry) {
+                RegisterStartComponents(registry);
+                RegisterCreationComponents(registry);
+            },
+        .commands =
+            [](engine::ConsoleCommands& console, engine::Engine& engine) {
+                RegisterStartCommands(console, engine);
+                RegisterCreationCommands(console, engine);
+            },
         // A game that ended leaves no "ready" behind for the next one to trust.
         .reset = [] { Initial::IfInitaled = false; },
     };

@@ -348,8 +348,11 @@ TEST_F(StartFlowTest, ANewGameGetsAFileTimeKeyAndTheWayBackSavesBeforeItTearsDow
     const std::string key = answer["slot"];
     EXPECT_EQ(key.size(), before.size());
     EXPECT_GE(key, before);
-    EXPECT_EQ(answer["scene"], Scene());
+    EXPECT_EQ(answer["scene"], "InitialCharacter");
     ASSERT_TRUE(game_->GameRunning());
+    answer = Run("create boy 0");
+    EXPECT_EQ(answer["slot"], key);
+    EXPECT_EQ(answer["scene"], Scene());
     lifesim::PropertyController::SetMoney(777);
     const int money = lifesim::PropertyController::Property->Money->finalValue;
 
