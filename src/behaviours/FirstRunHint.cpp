@@ -11,6 +11,8 @@
 
 namespace lifesim {
 
+int FirstRunHint::holds = 0;
+
 bool FirstRunHint::Showing() const {
     return hint && hint->ActiveInHierarchy();
 }
@@ -27,7 +29,7 @@ void FirstRunHint::Update(float) {
     if (!hint) return;
     // Only while a game is played; the flag is read once per slot.
     const std::string& slot = KvsOperation::CurrentSaveKey;
-    if (slot.empty() || !GameTime::TimeForTheGame) {
+    if (slot.empty() || !GameTime::TimeForTheGame || holds > 0) {
         if (hint->ActiveSelf()) hint->SetActive(false);
         slot_.clear();
         return;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "behaviours/FirstRunHint.h"
 #include "clothing/PlayerCloth.h"
 #include "core/GameServices.h"
 #include "core/PropertyController.h"
@@ -60,11 +61,13 @@ std::string PointsText(int left) {
 
 void ChooseGenderCanvas::Awake() {
     if (!ins) ins = this;
+    ++FirstRunHint::holds;
     creation::ResetDiffChoice();
 }
 
 void ChooseGenderCanvas::OnDestroy() {
     if (ins == this) ins = nullptr;
+    if (FirstRunHint::holds > 0) --FirstRunHint::holds;
     if (heldCamera_ && PlayerMove::PlayerIns)
         if (auto* follow = PlayerMove::PlayerIns->gameObject().GetComponent<FollowCamera>())
             follow->SetEnabled(true);
