@@ -18,6 +18,7 @@
 #include "start/InitialCharacter.h"
 #include "start/InitialCharacterData.h"
 #include "start/InitialCharacterDiff.h"
+#include "ui/WidgetBuild.h"
 #include "world/BasicCanvas.h"
 #include "world/PlayerAvatar.h"
 
@@ -31,26 +32,12 @@ bool ChooseGenderCanvas::InProgress() {
 
 namespace {
 
+using ui::AddPanel;
+using ui::AddText;
+
 // Shows the avatar again once the new game's first scene is up (it was hidden while the
 // creation screen showed its own model).
 engine::Subscription g_arrival;
-
-engine::GameObject& AddPanel(engine::GameObject& parent, const std::string& name,
-                             const char* layout, const char* cls) {
-    auto& obj = parent.CreateChild(name);
-    auto& p = obj.AddComponent<engine::Panel>();
-    p.SetLayout(layout);
-    p.SetStyleClass(cls);
-    return obj;
-}
-
-engine::Text& AddText(engine::GameObject& parent, const std::string& name, const std::string& text,
-                      const char* cls) {
-    auto& t = parent.CreateChild(name).AddComponent<engine::Text>();
-    t.SetText(text);
-    t.SetStyleClass(cls);
-    return t;
-}
 
 std::string PointsText(int left) {
     return "剩余点数：" + std::to_string(left);
