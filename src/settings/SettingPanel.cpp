@@ -4,12 +4,12 @@
 #include <array>
 #include <cmath>
 
+#include "core/GameFlow.h"
 #include "core/GameServices.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scenes.h"
 #include "engine/Subsystem.h"
-#include "scenes/GameFlow.h"
 #include "settings/AudioController.h"
 #include "settings/AudioData.h"
 #include "settings/SettingController.h"

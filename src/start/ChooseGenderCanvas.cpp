@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "clothing/PlayerCloth.h"
+#include "core/GameFlow.h"
 #include "core/GameServices.h"
 #include "core/PropertyController.h"
 #include "core/TimeStopIcon.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "save/KvsOperation.h"
-#include "scenes/GameFlow.h"
 #include "scenes/SceneController.h"
 #include "scenes/TheScene.h"
 #include "start/InitialCharacter.h"

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/GameFlow.h"
 #include "core/GameTime.h"
 #include "engine/Engine.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "engine/Scenes.h"
 #include "save/KvsOperation.h"
-#include "scenes/GameFlow.h"
 #include "scenes/TheScene.h"
 #include "settings/SettingPanel.h"
 #include "start/StartData.h"
