@@ -6,12 +6,11 @@
 #include "engine/Log.h"
 #include "engine/Ui.h"
 #include "save/KvsOperation.h"
+#include "world/BasicCanvas.h"
 #include "ui/BehaviorHooks.h"
 #include "ui/KvsLoadForGOActive.h"
 
 namespace lifesim {
-
-int FirstRunHint::holds = 0;
 
 bool FirstRunHint::Showing() const {
     return hint && hint->ActiveInHierarchy();
@@ -29,7 +28,8 @@ void FirstRunHint::Update(float) {
     if (!hint) return;
     // Only while a game is played; the flag is read once per slot.
     const std::string& slot = KvsOperation::CurrentSaveKey;
-    if (slot.empty() || !GameTime::TimeForTheGame || holds > 0) {
+    // Only over the main interface, too: the creation screen stands in for it at first.
+    if (slot.empty() || !GameTime::TimeForTheGame || !BasicCanvas::IsOpen()) {
         if (hint->ActiveSelf()) hint->SetActive(false);
         slot_.clear();
         return;

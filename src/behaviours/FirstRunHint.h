@@ -22,10 +22,6 @@ public:
 
     bool Showing() const;
 
-    // A screen that is not a played scene (character creation) keeps the hint back while it is
-    // up: there is no furniture to walk to there.
-    static int holds;
-
     void Awake() override;
     void Update(float dt) override;
     void OnDestroy() override;

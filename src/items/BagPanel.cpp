@@ -15,6 +15,7 @@
 #include "ui/GlobalConfirmCanvas.h"
 #include "ui/PanelLayout.h"
 #include "ui/WarningController.h"
+#include "ui/WidgetBuild.h"
 #include "world/PlayerMoveWays.h"
 #include "world/WorldData.h"
 
@@ -24,27 +25,13 @@ MyBagBase* PlayerBag::ins = nullptr;
 
 namespace {
 
-engine::GameObject& AddPanel(engine::GameObject& parent, const std::string& name,
-                             const char* layout, const char* cls) {
-    auto& obj = parent.CreateChild(name);
-    auto& p = obj.AddComponent<engine::Panel>();
-    p.SetLayout(layout);
-    p.SetStyleClass(cls);
-    return obj;
-}
+using ui::AddButton;
+using ui::AddPanel;
 
 engine::Text& AddText(engine::GameObject& parent, const std::string& name, const char* cls = "") {
     auto& t = parent.CreateChild(name).AddComponent<engine::Text>();
     t.SetStyleClass(cls);
     return t;
-}
-
-engine::Button& AddButton(engine::GameObject& parent, const std::string& name,
-                          const std::string& text, const char* cls = "") {
-    auto& b = parent.CreateChild(name).AddComponent<engine::Button>();
-    b.SetText(text);
-    b.SetStyleClass(cls);
-    return b;
 }
 
 int Clamp(long long v) {

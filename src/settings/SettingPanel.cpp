@@ -4,12 +4,12 @@
 #include <array>
 #include <cmath>
 
+#include "core/GameFlow.h"
 #include "core/GameServices.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scenes.h"
 #include "engine/Subsystem.h"
-#include "scenes/GameFlow.h"
 #include "settings/AudioController.h"
 #include "settings/AudioData.h"
 #include "settings/SettingController.h"
@@ -17,6 +17,7 @@
 #include "ui/GlobalConfirmCanvas.h"
 #include "ui/PanelLayout.h"
 #include "ui/WarningController.h"
+#include "ui/WidgetBuild.h"
 #include "world/PlayerAvatar.h"
 
 namespace lifesim {
@@ -25,24 +26,10 @@ Setting* Setting::ins = nullptr;
 
 namespace {
 
+using ui::AddPanel;
+using ui::AddText;
+
 const char* const kQualityNames[] = {"低", "中", "高"};
-
-engine::GameObject& AddPanel(engine::GameObject& parent, const std::string& name,
-                             const char* layout, const char* cls = "") {
-    auto& obj = parent.CreateChild(name);
-    auto& p = obj.AddComponent<engine::Panel>();
-    p.SetLayout(layout);
-    p.SetStyleClass(cls);
-    return obj;
-}
-
-engine::Text& AddText(engine::GameObject& parent, const std::string& name, const std::string& text,
-                      const char* cls = "") {
-    auto& t = parent.CreateChild(name).AddComponent<engine::Text>();
-    t.SetText(text);
-    t.SetStyleClass(cls);
-    return t;
-}
 
 // One labelled slider row of a fragment.
 engine::Slider& AddSlider(engine::GameObject& frag, const std::string& name,

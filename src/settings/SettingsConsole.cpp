@@ -5,7 +5,6 @@
 #include "engine/Console.h"
 #include "engine/Engine.h"
 #include "engine/Scenes.h"
-#include "scenes/TheScene.h"
 #include "settings/AudioController.h"
 #include "settings/SettingController.h"
 #include "settings/SettingData.h"
@@ -92,7 +91,7 @@ void RegisterSettingsConsole(engine::ConsoleCommands& console, engine::Engine& e
         // Through the start page's loading scene: the save, the teardown, the bar.
         for (int i = 0; i < 60 * 30 && !engine.QuitRequested(); ++i) {
             engine.Step(1.0f / 60.0f);
-            if (!MySceneLoader::Busy() && engine.scenes().CurrentName() == "Start") break;
+            if (engine.scenes().CurrentName() == "Start") break;
         }
         return ConsoleResult::Answer({{"scene", engine.scenes().CurrentName()}});
     });

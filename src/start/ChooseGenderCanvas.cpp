@@ -5,20 +5,20 @@
 #include <charconv>
 #include <cmath>
 
-#include "behaviours/FirstRunHint.h"
 #include "clothing/PlayerCloth.h"
+#include "core/GameFlow.h"
 #include "core/GameServices.h"
 #include "core/PropertyController.h"
 #include "core/TimeStopIcon.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "save/KvsOperation.h"
-#include "scenes/GameFlow.h"
 #include "scenes/SceneController.h"
 #include "scenes/TheScene.h"
 #include "start/InitialCharacter.h"
 #include "start/InitialCharacterData.h"
 #include "start/InitialCharacterDiff.h"
+#include "ui/WidgetBuild.h"
 #include "world/BasicCanvas.h"
 #include "world/PlayerAvatar.h"
 
@@ -32,26 +32,12 @@ bool ChooseGenderCanvas::InProgress() {
 
 namespace {
 
+using ui::AddPanel;
+using ui::AddText;
+
 // Shows the avatar again once the new game's first scene is up (it was hidden while the
 // creation screen showed its own model).
 engine::Subscription g_arrival;
-
-engine::GameObject& AddPanel(engine::GameObject& parent, const std::string& name,
-                             const char* layout, const char* cls) {
-    auto& obj = parent.CreateChild(name);
-    auto& p = obj.AddComponent<engine::Panel>();
-    p.SetLayout(layout);
-    p.SetStyleClass(cls);
-    return obj;
-}
-
-engine::Text& AddText(engine::GameObject& parent, const std::string& name, const std::string& text,
-                      const char* cls) {
-    auto& t = parent.CreateChild(name).AddComponent<engine::Text>();
-    t.SetText(text);
-    t.SetStyleClass(cls);
-    return t;
-}
 
 std::string PointsText(int left) {
     return "剩余点数：" + std::to_string(left);
@@ -61,13 +47,11 @@ std::string PointsText(int left) {
 
 void ChooseGenderCanvas::Awake() {
     if (!ins) ins = this;
-    ++FirstRunHint::holds;
     creation::ResetDiffChoice();
 }
 
 void ChooseGenderCanvas::OnDestroy() {
     if (ins == this) ins = nullptr;
-    if (FirstRunHint::holds > 0) --FirstRunHint::holds;
     if (heldCamera_ && PlayerMove::PlayerIns)
         if (auto* follow = PlayerMove::PlayerIns->gameObject().GetComponent<FollowCamera>())
             follow->SetEnabled(true);

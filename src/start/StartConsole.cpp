@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/GameFlow.h"
 #include "core/GameTime.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
 #include "engine/Scenes.h"
 #include "save/KvsOperation.h"
-#include "scenes/GameFlow.h"
 #include "scenes/TheScene.h"
 #include "start/SlotAccess.h"
 #include "start/StartPage.h"

@@ -1,11 +1,11 @@
 // The splash page, the start page's loading scene and the game's initialiser.
 #include "start/StartFlow.h"
 
+#include "core/GameFlow.h"
 #include "core/GameTime.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "save/KvsOperation.h"
-#include "scenes/GameFlow.h"
 #include "scenes/TheScene.h"
 
 namespace lifesim {

@@ -4,18 +4,19 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/GameFlow.h"
 #include "core/GameTime.h"
 #include "engine/Engine.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
 #include "engine/Scenes.h"
 #include "save/KvsOperation.h"
-#include "scenes/GameFlow.h"
 #include "scenes/TheScene.h"
 #include "settings/SettingPanel.h"
 #include "start/StartData.h"
 #include "ui/GlobalConfirmCanvas.h"
 #include "ui/WarningController.h"
+#include "ui/WidgetBuild.h"
 
 namespace lifesim {
 
@@ -23,30 +24,9 @@ StartPage* StartPage::ins = nullptr;
 
 namespace {
 
-engine::GameObject& AddPanel(engine::GameObject& parent, const std::string& name,
-                             const char* layout, const char* cls = "") {
-    auto& obj = parent.CreateChild(name);
-    auto& p = obj.AddComponent<engine::Panel>();
-    p.SetLayout(layout);
-    p.SetStyleClass(cls);
-    return obj;
-}
-
-engine::Text& AddText(engine::GameObject& parent, const std::string& name, const std::string& text,
-                      const char* cls = "") {
-    auto& t = parent.CreateChild(name).AddComponent<engine::Text>();
-    t.SetText(text);
-    t.SetStyleClass(cls);
-    return t;
-}
-
-engine::Button& AddButton(engine::GameObject& parent, const std::string& name,
-                          const std::string& text, const char* cls = "") {
-    auto& b = parent.CreateChild(name).AddComponent<engine::Button>();
-    b.SetText(text);
-    b.SetStyleClass(cls);
-    return b;
-}
+using ui::AddButton;
+using ui::AddPanel;
+using ui::AddText;
 
 // The client reads this channel to tell a closed game from a dropped connection.
 constexpr const char* kClosedChannel = "closed";
