@@ -60,7 +60,9 @@ std::string SceneController::FirstScene(
 }
 
 bool SceneController::SaveScenePosition() {
-    return TheScene::dataToSave && TheScene::dataToSave->IfSaveThisScene;
+    // Only while the scene is played: a save on the way out (the loading scene's) keeps the
+    // place the scene's end noted.
+    return TheScene::ins && TheScene::dataToSave && TheScene::dataToSave->IfSaveThisScene;
 }
 
 void SceneController::ResetStatics() {

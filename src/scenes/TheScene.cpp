@@ -125,6 +125,8 @@ void TheScene::JoinStartedGame(engine::Engine& e) {
 void TheScene::Leave() {
     if (left_) return;
     left_ = true;
+    if (ins == this && SceneController::SaveScenePosition())
+        PlayerController::KeepPosition(data->sceneName);
     SceneDisableEvent.Raise();
     SceneArrival::HideAvatar();
     SceneArrival::CloseInterface();

@@ -321,6 +321,13 @@ void PlayerController::Write(engine::KvsFile& file) {
         for (const auto& w : WorldData::ins->ways) w->Save(file);
 }
 
+void PlayerController::KeepPosition(const std::string& scene) {
+    if (PlayerMove* p = PlayerMove::PlayerIns) {
+        kvs.PlayerPostion = p->gameObject().WorldPosition();
+        kvs.scene = scene;
+    }
+}
+
 bool PlayerController::Save() {
     engine::KvsFile& f = File();
     Write(f);

@@ -97,6 +97,9 @@ public:
     static void Write(engine::KvsFile& file);
     // Write and flush. True when written.
     static bool Save();
+    // The played scene is going: where the avatar stands is what a later save keeps, since past
+    // this moment the avatar is hidden and out of any scene.
+    static void KeepPosition(const std::string& scene);
     // A scene finished loading: the game's first scene places the avatar.
     static void OnSceneLoaded(engine::Engine& e, const std::string& scene);
     // Places the avatar in `scene` as its load does (`first`: as the game's first scene), without

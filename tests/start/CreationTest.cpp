@@ -347,6 +347,22 @@ TEST_F(CreationTest, ConfirmDressesThenAppliesThePointsAndWritesNothingBefore) {
     EXPECT_EQ(PlayerCloth::clothSave->gender, PlayerGender::girl);
 }
 
+TEST_F(CreationTest, TheFirstRunHintWaitsForTheFirstScene) {
+    // The hint tells the player to walk to the furniture: there is none on the creation screen.
+    const std::string hint = "BehaviourCanvas/Tips/FirstRunHint";
+    auto shown = [&] {
+        engine::Widget* w = engine_->FindWidget(hint);
+        return w && w->gameObject().ActiveInHierarchy();
+    };
+    auto& c = Open();
+    Frames(5);
+    EXPECT_FALSE(shown());
+    ASSERT_TRUE(c.Confirm());
+    EXPECT_EQ(RunToFirstScene(), "Home_Small");
+    Frames(2);
+    EXPECT_TRUE(shown());
+}
+
 // The `create` command, from wherever the program stands.
 class CreationConsoleTest : public gametest::ScriptFixture {
 protected:
@@ -386,6 +402,21 @@ TEST_F(CreationConsoleTest, TheChosenDifficultyIsSavedAndAgesFromTheFirstDay) {
         lifesim::GameTime::TimeForTheGame->SetTime(1440);
         EXPECT_EQ(strength->finalValue, k.strengthAfterADay);
     }
+}
+
+TEST_F(CreationConsoleTest, BackToStartAndLoadPutsTheAvatarWhereItStood) {
+    auto a = Run("create boy 1\njoystick 0 1\nseconds 1\njoystick 0 0\nseconds 1\nscene\n");
+    ASSERT_EQ(a.size(), 2u) << engine::Json(a).dump();
+    const std::string slot = a[0]["slot"];
+    const engine::Json stood = a[1]["avatar"];
+    ASSERT_TRUE(stood.is_array());
+    a = Run("start\nagree\nsave.load " + slot + "\nseconds 1\nscene\n");
+    ASSERT_EQ(a.size(), 4u) << engine::Json(a).dump();
+    EXPECT_EQ(a[2]["slot"], slot);
+    const engine::Json now = a[3]["avatar"];
+    ASSERT_TRUE(now.is_array());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(now[i].get<double>(), stood[i].get<double>(), 0.05) << "axis " << i;
 }
 
 TEST_F(CreationConsoleTest, RefusedCreationsSayWhy) {

@@ -54,7 +54,9 @@ test('every icon the server sets in code is drawn by the client', () => {
     const text = readFileSync(f, 'utf8');
     for (const m of text.matchAll(/SetIcon\("([^"]+)"\)|(?:tipIcon|questionMark|icon)\s*=\s*"([^"]+)"/g))
       named.push([m[1] ?? m[2], f]);
-    // AddButton(parent, name, text, icon) of the main interface.
+    // AddButton(parent, name, text, icon) of the main interface; other panels' helpers of that
+    // name take a style class there.
+    if (!f.endsWith('/world/BasicCanvas.cpp')) continue;
     for (const m of text.matchAll(/AddButton\([^)]*?"[^"]*",\s*"[^"]*",\s*"([^"]+)"\)/g)) named.push([m[1], f]);
   }
   const missing = named.filter(([n]) => !hasIcon(n)).map(([n, f]) => `${n} (${f.slice(root.length)})`);
