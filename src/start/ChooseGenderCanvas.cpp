@@ -136,7 +136,7 @@ void ChooseGenderCanvas::BuildUi() {
     right.GetComponent<engine::Panel>()->SetAnchor("right");
     auto& header = AddPanel(right, "Header", "row", "create-header");
     AddText(header, "Title", "分配属性点", "title");
-    restPointP = &AddText(header, "PointsLeft", PointsText(0), "create-points");
+    restPointP = &AddText(header, "PointsLeft", PointsText(propertyInitialPoint), "create-points");
     rowContainer = &right.CreateChild("Rows");
     auto& rows = rowContainer->AddComponent<engine::ScrollList>();
     rows.SetLayout("grid 2");

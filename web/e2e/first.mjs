@@ -276,7 +276,14 @@ run({ startPage: true }, async ({ browser, url }) => {
     await until(async () => (await wid(page, `${CREATE}/Left/Gender/Girl`).getAttribute('aria-checked')) === 'true', 3000, 'the girl toggle');
     expect((await wid(page, `${CREATE}/Left/Gender/Boy`).getAttribute('aria-checked')) === 'false', 'both genders are on');
 
-    const pool = await pointsLeft(page);
+    // The client counts a changed number up to its new value: read it once it stands.
+    let pool = NaN;
+    await until(async () => {
+      const a = await pointsLeft(page);
+      await sleep(300);
+      pool = await pointsLeft(page);
+      return a === pool;
+    }, 10000, 'the points left to stand still');
     const rows = await creationRows(page);
     // A row that goes up, with nothing spent yet: + spends its cost, − gives it back.
     const row = rows.find((r) => r.add && !r.minus);
@@ -287,11 +294,11 @@ run({ startPage: true }, async ({ browser, url }) => {
     const shown = async () => Number(/\((-?\d+)\)/.exec(await textOf(page, `${base}/Head/Name`))?.[1]);
     const start = await shown();
     await wid(page, `${base}/Steps/Add`).click();
-    await until(async () => (await pointsLeft(page)) === pool - cost, 3000, `points ${pool} − ${cost}`);
+    await until(async () => (await pointsLeft(page)) === pool - cost, 10000, `points ${pool} − ${cost}`);
     await wid(page, `${base}/Steps/Add`).click();
-    await until(async () => (await pointsLeft(page)) === pool - 2 * cost, 3000, `points ${pool} − 2×${cost}`);
+    await until(async () => (await pointsLeft(page)) === pool - 2 * cost, 10000, `points ${pool} − 2×${cost}`);
     await wid(page, `${base}/Steps/Minus`).click();
-    await until(async () => (await pointsLeft(page)) === pool - cost, 3000, 'a point given back');
+    await until(async () => (await pointsLeft(page)) === pool - cost, 10000, 'a point given back');
     const now = await shown();
     expect(now !== start, `the row still shows ${start} after one step up`);
     raised = { name: (await textOf(page, `${base}/Head/Name`)).replace(/\(.*$/, ''), value: now };
