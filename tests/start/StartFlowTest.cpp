@@ -30,13 +30,7 @@ class StartFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(root_.path.empty());
-        log_.Install();
-        lifesim::GameOptions options;
-        options.contentDir = kDataDir;
-        options.dataDir = root_.path.string();
-        options.seed = 11;
-        EnsureRealData();
-        game_ = std::make_unique<lifesim::Game>(options);
+        StartSession(root_, log_, game_, 11, false);
         engine_ = &game_->Engine();
     }
     void TearDown() override { EndSession(game_, log_); }

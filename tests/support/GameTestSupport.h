@@ -127,16 +127,18 @@ private:
 
 // Starts collecting error lines and boots a game through lifesim::Game with a fixed seed on the
 // save root `root`: every subsystem's components, commands and program-wide objects, the real
-// data (read once per process). No game runs yet: Game::StartGame starts one.
-inline void StartSession(const TempDir& root, ErrorLog& log, std::unique_ptr<lifesim::Game>& game) {
+// data (read once per process). No game runs yet: Game::StartGame starts one. Without
+// `bootServices` the program-wide objects wait for the start page's loading scene, as for a player.
+inline void StartSession(const TempDir& root, ErrorLog& log, std::unique_ptr<lifesim::Game>& game,
+                         std::uint64_t seed = 7, bool bootServices = true) {
     log.Install();
     lifesim::GameOptions options;
     options.contentDir = kDataDir;
     options.dataDir = root.path.string();
-    options.seed = 7;
+    options.seed = seed;
     EnsureRealData();
     game = std::make_unique<lifesim::Game>(options);
-    game->BootServices();
+    if (bootServices) game->BootServices();
 }
 
 // Ends the game without saving, undoes StartSession and fails on unannounced error lines.

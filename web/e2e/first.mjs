@@ -11,7 +11,7 @@
 // It tests the client as built in dist/ (npm run build).
 import fs from 'node:fs';
 import path from 'node:path';
-import { check, expect, openGame, readyTip, run, shot, sleep, until, walkUntil, webDir } from './lib.mjs';
+import { check, expect, messageOnTop, openGame, readyTip, run, shot, sleep, until, walkUntil, webDir } from './lib.mjs';
 
 const START = 'StartCanvas';
 const CREATE = 'CreationCanvas';
@@ -138,29 +138,6 @@ async function shootScreen(page, root, label, alsoAt = null) {
   }
   expect(found.length === 0, found.slice(0, 4).join('; '));
 }
-
-/**
- * Waits for a message with this text and tells whether it is drawn on top of everything where it
- * stands (messages let taps through, so for the look only it takes them).
- */
-const messageOnTop = (page, text) => page.evaluate((want) => new Promise((resolve) => {
-  const end = performance.now() + 5000;
-  const look = () => {
-    const el = [...document.querySelectorAll('.toast')].find((t) => t.isConnected && t.textContent.includes(want));
-    if (el && Number(getComputedStyle(el).opacity) > 0.5) {
-      el.style.pointerEvents = 'auto';
-      const r = el.getBoundingClientRect();
-      const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      el.style.pointerEvents = '';
-      resolve(hit && el.contains(hit) ? 'top' : `under ${hit?.closest('[data-wid]')?.dataset.wid}`);
-    } else if (performance.now() > end) {
-      resolve('no message');
-    } else {
-      requestAnimationFrame(look);
-    }
-  };
-  look();
-}), text);
 
 /** Taps a control and expects the message `text`, drawn on top. */
 async function tapForMessage(page, id, text) {

@@ -5,7 +5,7 @@
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/home.mjs
 // It tests the client as built in dist/ (npm run build).
-import { cameraAxes, check, expect, openGame, readyTip, run, shot, sleep, stick, until, walkUntil } from './lib.mjs';
+import { cameraAxes, check, expect, messageOnTop, openGame, readyTip, run, shot, sleep, stick, until, walkUntil } from './lib.mjs';
 
 const CLOCK = 'HudCanvas/Hud/Clock';
 const STATUS = 'HudCanvas/Status';
@@ -211,25 +211,7 @@ run({}, async ({ browser, url }) => {
     const gas = await page.evaluate(() => window.__lifesim.objectWorldPos('GasRing'));
     expect(gas, 'no GasRing in the scene');
     // Looked at in the page as soon as it is there: a message lives for two seconds only.
-    const seen = page.evaluate(() => new Promise((resolve) => {
-      const end = performance.now() + 5000;
-      const look = () => {
-        const el = [...document.querySelectorAll('.toast')].find((t) => t.isConnected && t.textContent.includes('做不了饭'));
-        if (el && Number(getComputedStyle(el).opacity) > 0.5) {
-          // Messages let taps through; for the look-up only, it takes them.
-          el.style.pointerEvents = 'auto';
-          const r = el.getBoundingClientRect();
-          const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-          el.style.pointerEvents = '';
-          resolve(hit && el.contains(hit) ? 'top' : `under ${hit?.closest('[data-wid]')?.dataset.wid}`);
-        } else if (performance.now() > end) {
-          resolve('no message');
-        } else {
-          requestAnimationFrame(look);
-        }
-      };
-      look();
-    }));
+    const seen = messageOnTop(page, '做不了饭');
     expect((await post(page, { t: 'ray', o: [gas[0], 1.5, gas[2]], d: [0, -1, 0] })) === 204, 'the tap was refused');
     const where = await seen;
     expect(where === 'top', `the message is not on top of the status screen: ${where}`);

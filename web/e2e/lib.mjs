@@ -263,3 +263,26 @@ export async function walkRoute(page, points, done, ms, what, near = 1.5) {
     }, ms, `${what} (by ${p.join(', ')})`);
   }
 }
+
+/**
+ * Waits for a message with this text and tells whether it is drawn on top of everything where it
+ * stands (messages let taps through, so for the look only it takes them).
+ */
+export const messageOnTop = (page, text) => page.evaluate((want) => new Promise((resolve) => {
+  const end = performance.now() + 5000;
+  const look = () => {
+    const el = [...document.querySelectorAll('.toast')].find((t) => t.isConnected && t.textContent.includes(want));
+    if (el && Number(getComputedStyle(el).opacity) > 0.5) {
+      el.style.pointerEvents = 'auto';
+      const r = el.getBoundingClientRect();
+      const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      el.style.pointerEvents = '';
+      resolve(hit && el.contains(hit) ? 'top' : `under ${hit?.closest('[data-wid]')?.dataset.wid}`);
+    } else if (performance.now() > end) {
+      resolve('no message');
+    } else {
+      requestAnimationFrame(look);
+    }
+  };
+  look();
+}), text);
