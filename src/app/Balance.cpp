@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
@@ -49,38 +50,73 @@ bool LoadBalanceRoutine(const std::string& file, const engine::ConsoleCommands& 
         return false;
     }
     r.name = doc["name"].get<std::string>();
+    std::function<bool(const Json&, const std::string&)> addWeekly;
     if (!doc.contains("day") || !doc["day"].is_array() || doc["day"].empty()) {
         problem = file + ": day: a list of console lines is needed";
         return false;
     }
+    std::function<bool(const Json&, const std::string&, unsigned)> addLine =
+        [&](const Json& entry, const std::string& where, unsigned weekdays) {
+            if (entry.is_object() && weekdays == 0x7f) return addWeekly(entry, where);
+            if (!entry.is_string()) {
+                problem = where + "a console line is a text";
+                return false;
+            }
+            const std::string line = entry.get<std::string>();
+            std::vector<std::string> words;
+            std::string why;
+            if (!engine::ConsoleCommands::Split(line, words, why)) {
+                problem = where + why;
+                return false;
+            }
+            if (words.empty() || words[0][0] == '#') return true;  // blank lines and notes
+            // The run's own game: a routine that started or reloaded another would measure
+            // nothing.
+            if (words[0] == "game.new" || words[0] == "game.load" || words[0] == "reload" ||
+                words[0] == "start" || words[0] == "newgame" || words[0] == "tostart" ||
+                words[0] == "app") {
+                problem = where + "\"" + words[0] + "\" would leave the routine's game";
+                return false;
+            }
+            if (!console.Find(words[0])) {
+                problem = where + "unknown command \"" + words[0] + "\"";
+                return false;
+            }
+            r.lines.push_back({line, weekdays});
+            return true;
+        };
+    addWeekly = [&](const Json& entry, const std::string& where) {
+        const Json* on = entry.contains("on") ? &entry["on"] : nullptr;
+        const Json* lines = entry.contains("lines") ? &entry["lines"] : nullptr;
+        if (!on || !on->is_array() || on->empty()) {
+            problem = where + "on: a list of days of the week (星期一 … 星期天) is needed";
+            return false;
+        }
+        unsigned mask = 0;
+        for (std::size_t k = 0; k < on->size(); ++k) {
+            const Json& w = (*on)[k];
+            auto it = w.is_string() ? std::find(GameTime::dayOfWeeks.begin(),
+                                                GameTime::dayOfWeeks.end(), w.get<std::string>())
+                                    : GameTime::dayOfWeeks.end();
+            if (it == GameTime::dayOfWeeks.end()) {
+                problem = where + "on[" + std::to_string(k) +
+                          "]: not a day of the week (星期一 … 星期天)";
+                return false;
+            }
+            mask |= 1u << (it - GameTime::dayOfWeeks.begin());
+        }
+        if (!lines || !lines->is_array() || lines->empty()) {
+            problem = where + "lines: a list of console lines is needed";
+            return false;
+        }
+        for (std::size_t k = 0; k < lines->size(); ++k)
+            if (!addLine((*lines)[k], where + "lines[" + std::to_string(k) + "]: ", mask))
+                return false;
+        return true;
+    };
     const Json& day = doc["day"];
-    for (std::size_t i = 0; i < day.size(); ++i) {
-        const std::string where = file + ": day[" + std::to_string(i) + "]: ";
-        if (!day[i].is_string()) {
-            problem = where + "a console line is a text";
-            return false;
-        }
-        const std::string line = day[i].get<std::string>();
-        std::vector<std::string> words;
-        std::string why;
-        if (!engine::ConsoleCommands::Split(line, words, why)) {
-            problem = where + why;
-            return false;
-        }
-        if (words.empty() || words[0][0] == '#') continue;  // blank lines and notes
-        // The run's own game: a routine that started or reloaded another would measure nothing.
-        if (words[0] == "game.new" || words[0] == "game.load" || words[0] == "reload" ||
-            words[0] == "start" || words[0] == "newgame" || words[0] == "tostart" ||
-            words[0] == "app") {
-            problem = where + "\"" + words[0] + "\" would leave the routine's game";
-            return false;
-        }
-        if (!console.Find(words[0])) {
-            problem = where + "unknown command \"" + words[0] + "\"";
-            return false;
-        }
-        r.lines.push_back(line);
-    }
+    for (std::size_t i = 0; i < day.size(); ++i)
+        if (!addLine(day[i], file + ": day[" + std::to_string(i) + "]: ", 0x7f)) return false;
     if (r.lines.empty()) {
         problem = file + ": day: no console line in it";
         return false;
@@ -142,6 +178,29 @@ std::string Refusal(const Json& a) {
     return {};
 }
 
+int Value(PropertyController* pc, const char* field);
+
+int TodayIndex() {
+    auto it =
+        std::find(GameTime::dayOfWeeks.begin(), GameTime::dayOfWeeks.end(), GameTime::dayOfWeek);
+    return it == GameTime::dayOfWeeks.end() ? 0
+                                            : static_cast<int>(it - GameTime::dayOfWeeks.begin());
+}
+
+// The end-of-day figures: money, the five values, the illnesses above 0.
+void Measure(const BalanceReport& report, BalanceDay& day) {
+    PropertyController* now = PropertyController::Property;
+    day.allMinute = GameTime::AllMinute;
+    day.money = Value(now, "Money");
+    for (std::size_t i = 0; i < kBalanceMain.size(); ++i) day.main[i] = Value(now, kBalanceMain[i]);
+    day.ills.clear();
+    if (!now) return;
+    for (const auto& [id, name] : report.illNames) {
+        const int v = Value(now, id.c_str());
+        if (v > 0) day.ills.emplace_back(id, v);
+    }
+}
+
 int Value(PropertyController* pc, const char* field) {
     Property* p = pc ? PropertyController::GetPropertyByField(field) : nullptr;
     return p ? p->finalValue : 0;
@@ -167,6 +226,9 @@ BalanceReport PlayBalance(Game& game, const BalanceRoutine& routine, int days, s
             report.illNames.emplace_back(p->ID(), p->Record().dataName);
     report.startMoney = Value(pc, "Money");
     report.startMinute = GameTime::AllMinute;
+    Measure(report, report.start);
+    report.start.minAction = report.start.maxAction = report.start.main[0];
+    report.started = true;
     if (rows) PrintBalanceHeader(report, *rows);
 
     Watch watch;
@@ -177,7 +239,8 @@ BalanceReport PlayBalance(Game& game, const BalanceRoutine& routine, int days, s
         day.minAction = day.maxAction = Value(watch.pc, "Action");
         watch.day = &day;
         for (std::size_t i = 0; i < routine.lines.size(); ++i) {
-            const std::string& line = routine.lines[i];
+            if (!(routine.lines[i].weekdays & (1u << TodayIndex()))) continue;
+            const std::string& line = routine.lines[i].text;
             ConsoleResult r = game.Console().Run(line);
             const std::string where = "line " + std::to_string(i + 1) + ": " + line + ": ";
             auto oneLine = [](std::string t) {
@@ -194,17 +257,7 @@ BalanceReport PlayBalance(Game& game, const BalanceRoutine& routine, int days, s
             if (game.Engine().QuitRequested()) break;
         }
         watch.day = nullptr;
-        PropertyController* now = PropertyController::Property;
-        day.allMinute = GameTime::AllMinute;
-        day.money = Value(now, "Money");
-        for (std::size_t i = 0; i < kBalanceMain.size(); ++i)
-            day.main[i] = Value(now, kBalanceMain[i]);
-        if (now) {
-            for (const auto& [id, name] : report.illNames) {
-                const int v = Value(now, id.c_str());
-                if (v > 0) day.ills.emplace_back(id, v);
-            }
-        }
+        Measure(report, day);
         report.days.push_back(std::move(day));
         if (rows) PrintBalanceRow(report, report.days.back(), *rows);
         if (game.Engine().QuitRequested()) break;
@@ -350,8 +403,8 @@ void Axes(std::ostringstream& s, const Plot& p, const std::string& unit) {
     }
     s << "<text x=\"" << Num(p.left + p.width) << "\" y=\"" << Num(p.top + p.height + 34)
       << "\" text-anchor=\"end\">第几天（结束时）</text>\n";
-    s << "<text x=\"" << Num(p.left - 8) << "\" y=\"" << Num(p.top - 10)
-      << "\" text-anchor=\"end\">" << unit << "</text>\n";
+    s << "<text x=\"" << Num(p.left) << "\" y=\"" << Num(p.top - 12)
+      << "\" text-anchor=\"start\">" << unit << "</text>\n";
     s << "<rect x=\"" << Num(p.left) << "\" y=\"" << Num(p.top) << "\" width=\"" << Num(p.width)
       << "\" height=\"" << Num(p.height) << "\" fill=\"none\" stroke=\"#bbb\"/>\n</g>\n";
 }
@@ -408,6 +461,8 @@ std::string BalanceSvg(const BalanceReport& report) {
     int minAction = n ? report.days.front().minAction : 0;
     int minMoney = report.startMoney;
     std::vector<std::string> seen;
+    if (report.started)
+        for (const auto& [id, v] : report.start.ills) seen.push_back(id);
     for (const auto& d : report.days) {
         minAction = std::min(minAction, d.minAction);
         minMoney = std::min(minMoney, d.money);
@@ -469,6 +524,7 @@ std::string BalanceSvg(const BalanceReport& report) {
     std::vector<LegendEntry> legend;
     for (std::size_t i = 0; i < kBalanceMain.size(); ++i) {
         std::vector<std::pair<double, double>> line;
+        if (report.started) line.emplace_back(0, report.start.main[i]);
         for (const auto& d : report.days) line.emplace_back(d.day, d.main[i]);
         Line(s, props, line, mainColours[i], 2.5, false);
         legend.push_back({report.mainNames[i], mainColours[i]});
@@ -481,6 +537,12 @@ std::string BalanceSvg(const BalanceReport& report) {
     }
     for (std::size_t k = 0; k < seen.size(); ++k) {
         std::vector<std::pair<double, double>> line;
+        auto valueOn = [&](const BalanceDay& d) {
+            for (const auto& [id, val] : d.ills)
+                if (id == seen[k]) return val;
+            return 0;
+        };
+        if (report.started) line.emplace_back(0, valueOn(report.start));
         for (const auto& d : report.days) {
             int v = 0;
             for (const auto& [id, val] : d.ills)

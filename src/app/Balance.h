@@ -16,13 +16,19 @@ namespace lifesim {
 
 class Game;
 
-struct BalanceRoutine {
-    std::string name;                // shown in the rows' header and the picture's title
-    std::vector<std::string> lines;  // one day, played from its first line each day
+struct BalanceLine {
+    std::string text;
+    unsigned weekdays = 0x7f;  // the days of the week it is played on (bit 0: 星期一)
 };
 
-// Reads a routine file, {"name": TEXT, "day": [LINE, …]}, and checks that every line is a
-// command `console` knows. False with `problem` as "file: path: problem"; nothing is played.
+struct BalanceRoutine {
+    std::string name;                // shown in the rows' header and the picture's title
+    std::vector<BalanceLine> lines;  // one day, played from its first line each day
+};
+
+// Reads a routine file, {"name": TEXT, "day": [LINE or {"on": [星期X, …], "lines": [LINE, …]},
+// …]}, and checks that every line is a command `console` knows. False with `problem` as
+// "file: path: problem"; nothing is played.
 bool LoadBalanceRoutine(const std::string& file, const engine::ConsoleCommands& console,
                         BalanceRoutine& routine, std::string& problem);
 
@@ -50,6 +56,8 @@ struct BalanceReport {
     std::string routine;
     int startMoney = 0;
     int startMinute = 0;
+    BalanceDay start;  // day 0: the new game's values, once `started`
+    bool started = false;
     std::array<std::string, kBalanceMain.size()> mainNames{};
     std::vector<std::pair<std::string, std::string>> illNames;  // ID and name, in list order
     std::vector<BalanceDay> days;

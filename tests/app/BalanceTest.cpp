@@ -105,6 +105,23 @@ TEST_F(BalanceRun, DaysCountEarningsSpendingAndStaminaThroughEveryChange) {
     EXPECT_EQ(report.mainNames[4], "便意");
 }
 
+// Lines for some days of the week are played on those days only (a new game starts on a Monday).
+TEST_F(BalanceRun, WeeklyLinesPlayOnTheirDaysOnly) {
+    const std::string file = (root_.path / "weekly.json").string();
+    std::ofstream(file) << R"({"name": "每周", "day": [
+        {"on": ["星期三", "星期天"], "lines": ["prop.add Money 7"]},
+        "prop.add Money 1",
+        "time.add 1440"]})";
+    BalanceRoutine r;
+    std::string problem;
+    ASSERT_TRUE(lifesim::LoadBalanceRoutine(file, game->Console(), r, problem)) << problem;
+    const BalanceReport report = lifesim::PlayBalance(*game, r, 8);
+    ASSERT_EQ(report.days.size(), 8u);
+    std::vector<int> earned;
+    for (const auto& d : report.days) earned.push_back(d.earned);
+    EXPECT_EQ(earned, (std::vector<int>{1, 1, 8, 1, 1, 1, 8, 1}));
+}
+
 TEST_F(BalanceRun, IllnessesAboveZeroAndRefusalsAreReportedByDay) {
     const BalanceRoutine r = Routine("生病", {
                                                  "prop.add throat 40",
@@ -193,6 +210,16 @@ TEST_F(BalanceRun, BadRoutinesAreRefusedWithTheirPlace) {
          "routine.json: day[0]: \"game.new\" would leave the routine's game"},
         {"{\"name\": \"x\", \"day\": [\"  \", \"# a note\"]}",
          "routine.json: day: no console line in it"},
+        {R"({"name": "x", "day": [{"lines": ["time"]}]})",
+         "routine.json: day[0]: on: a list of days of the week (星期一 … 星期天) is needed"},
+        {R"({"name": "x", "day": [{"on": ["星期六", "周日"], "lines": ["time"]}]})",
+         "routine.json: day[0]: on[1]: not a day of the week (星期一 … 星期天)"},
+        {R"({"name": "x", "day": [{"on": ["星期六"]}]})",
+         "routine.json: day[0]: lines: a list of console lines is needed"},
+        {R"({"name": "x", "day": [{"on": ["星期六"], "lines": ["time", "dance"]}]})",
+         "routine.json: day[0]: lines[1]: unknown command \"dance\""},
+        {R"({"name": "x", "day": [{"on": ["星期六"], "lines": [{"on": ["星期天"], "lines": ["time"]}]}]})",
+         "routine.json: day[0]: lines[0]: a console line is a text"},
     };
     const std::string file = (root_.path / "routine.json").string();
     for (const Case& c : cases) {
