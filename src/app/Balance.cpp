@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/Game.h"
+#include "app/ScriptConsole.h"
 #include "core/GameTime.h"
 #include "core/PropertyController.h"
 #include "core/PropertyTypes.h"
@@ -212,6 +213,8 @@ BalanceReport PlayBalance(Game& game, const BalanceRoutine& routine, int days, s
     BalanceReport report;
     report.routine = routine.name;
     ConsoleResult started = game.Console().Run("game.new");
+    // The scene settles (its tips light up) before the first line, as before a player's tap.
+    for (int i = 0; i < 2; ++i) game.Engine().Step(kScriptFrame);
     PropertyController* pc = PropertyController::Property;
     if (!started.error.empty() || !pc || !GameTime::TimeForTheGame) {
         report.problem = started.error.empty() ? "the game did not start" : started.error;
@@ -273,17 +276,22 @@ std::string Clock(int allMinute) {
     return buf;
 }
 
+// The day of the week at a clock reading (a new game's first day is a 星期一).
+const char* Weekday(int allMinute) {
+    return GameTime::dayOfWeeks[static_cast<std::size_t>((allMinute / 1440) % 7)];
+}
+
 }  // namespace
 
 void PrintBalanceHeader(const BalanceReport& report, std::ostream& out) {
     out << "# 平衡报告 " << report.routine << "，起始金钱 " << report.startMoney << "\n";
-    out << "# 天 时刻 金钱 收入 支出 体力最低";
+    out << "# 天 星期 时刻 金钱 收入 支出 体力最低";
     for (const auto& n : report.mainNames) out << ' ' << n;
     out << " 疾病\n";
 }
 
 void PrintBalanceRow(const BalanceReport& report, const BalanceDay& day, std::ostream& out) {
-    out << std::setw(4) << day.day << ' ' << Clock(day.allMinute) << std::setw(8) << day.money
+    out << std::setw(4) << day.day << ' ' << Weekday(day.allMinute) << ' ' << Clock(day.allMinute) << std::setw(8) << day.money
         << std::setw(6) << day.earned << std::setw(6) << day.spent << std::setw(6) << day.minAction;
     for (int v : day.main) out << std::setw(6) << v;
     out << "  ";
@@ -291,6 +299,13 @@ void PrintBalanceRow(const BalanceReport& report, const BalanceDay& day, std::os
     for (std::size_t i = 0; i < day.ills.size(); ++i)
         out << (i ? "，" : "") << report.IllName(day.ills[i].first) << ' ' << day.ills[i].second;
     out << '\n';
+    // A day that ran longer or shorter than one day shifts every later row.
+    const auto index = static_cast<std::size_t>(day.day - 1);
+    const int previous = day.day <= 1 || index > report.days.size()
+                             ? report.startMinute
+                             : report.days[index - 1].allMinute;
+    if (day.day > 0 && day.allMinute - previous != 1440)
+        out << "#   这一天过了 " << day.allMinute - previous << " 分钟，不是 1440\n";
     for (const auto& f : day.failed) out << "#   失败 " << f << '\n';
     for (const auto& f : day.refused) out << "#   被拒 " << f << '\n';
 }
