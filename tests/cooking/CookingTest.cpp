@@ -315,6 +315,35 @@ TEST_F(CookPlaceTest, EveryHomeHasAGasRingThatOpensTheCookingPanel) {
     }
 }
 
+// The restaurant's eat-in meals are taken at its table like any action: the signature set costs
+// 38 at lunchtime and is refused before the kitchen opens.
+TEST_F(CookPlaceTest, TheRestaurantTableServesTheSignatureSetForItsPrice) {
+    ASSERT_TRUE(engine_->scenes().Load("Restaurant"));
+    Frames(3);
+    auto& console = game_->Console();
+    auto run = [&](const std::string& line) {
+        auto r = console.Run(line);
+        EXPECT_TRUE(r.error.empty()) << line << ": " << r.error;
+        return r.answer.value_or(engine::Json());
+    };
+    const int hour = run("time")["hour"];
+    ASSERT_LT(hour, 10);  // a new game starts in the morning
+    run("near Table");
+    EXPECT_EQ(run("tap Table 0")["text"], "招牌套餐");
+    EXPECT_EQ(run("behaviour")["ID"], "beh_eat_signature_set");
+    auto early = run("confirm");
+    EXPECT_EQ(early["confirmed"], false);
+    EXPECT_EQ(early["warning"], "未在时间范围内或在本次行为使用后超过时间范围！");
+    Behavior::ins->Close();
+    Frames(30);
+
+    run("time.add " + std::to_string((12 - hour) * 60));
+    const int money = P("Money").finalValue;
+    run("tap Table 0");
+    EXPECT_EQ(run("confirm")["confirmed"], true);
+    EXPECT_EQ(P("Money").finalValue, money - 38);
+}
+
 // The authored dishes: eight, from the ingredient kinds, each with its eating and cooking.
 TEST(CookingDataTest, TheDishesAreCompleteWithTheirRecipes) {
     EnsureData();
