@@ -213,7 +213,13 @@ DishToCook* CookFoodForCanvas::FindRow(std::string_view dish) const {
     return nullptr;
 }
 
+void CookFoodForCanvas::Awake() {
+    // The gas ring stays behind when the scene is left, and so does its panel.
+    sceneLeave_ = engine().scenes().SceneUnloading().Add([this](const std::string&) { Close(); });
+}
+
 void CookFoodForCanvas::OnDestroy() {
+    sceneLeave_.Reset();
     if (ins == this) ins = nullptr;
 }
 

@@ -101,12 +101,14 @@ public:
     // The row of a dish, by ID or name; null when the panel has none.
     DishToCook* FindRow(std::string_view dish) const;
 
+    void Awake() override;
     void OnDestroy() override;
 
 private:
     // The rows are made the first time the panel opens, from the data loaded by then.
     void BuildRows();
     bool built_ = false;
+    engine::Subscription sceneLeave_;
 };
 
 }  // namespace lifesim

@@ -277,8 +277,8 @@ TEST_F(CookingTest, ConsoleListsTheDishesAndOpensTheCookingBehaviour) {
     EXPECT_EQ(InBag("dish_tomato_egg").size(), 1u);
 }
 
-// Every home has a gas ring; standing by it, its tip opens the cooking panel, and tapped from
-// afar it says to come closer.
+// Every home has a gas ring; standing by it, its tip opens the cooking panel, tapped from afar it
+// says to come closer, and leaving the scene closes the panel.
 class CookPlaceTest : public CookingTest {};
 
 TEST_F(CookPlaceTest, EveryHomeHasAGasRingThatOpensTheCookingPanel) {
@@ -291,7 +291,8 @@ TEST_F(CookPlaceTest, EveryHomeHasAGasRingThatOpensTheCookingPanel) {
         ASSERT_TRUE(ring);
         EXPECT_EQ(ring->Label(), "煤气灶");
         ASSERT_TRUE(ring->GetComponent<lifesim::CookPlace>());
-        if (CookFoodForCanvas::ins) CookFoodForCanvas::ins->Close();
+        // The panel opened in the home before closed when that scene was left.
+        EXPECT_FALSE(CookFoodForCanvas::ins && CookFoodForCanvas::ins->IsOpen());
 
         // From the alley room's door the ring is out of reach: a tap on it only says why.
         if (std::string(home) == "Home_Small") {
@@ -311,7 +312,6 @@ TEST_F(CookPlaceTest, EveryHomeHasAGasRingThatOpensTheCookingPanel) {
         EXPECT_EQ((*r.answer)["text"], "做饭");
         ASSERT_TRUE(CookFoodForCanvas::ins->IsOpen());
         EXPECT_EQ(CookFoodForCanvas::ins->allDishToCook.size(), 8u);
-        CookFoodForCanvas::ins->Close();
     }
 }
 
