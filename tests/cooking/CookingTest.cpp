@@ -203,6 +203,34 @@ TEST_F(CookingTest, NothingIsCookedUntilTheBehaviourIsConfirmed) {
     EXPECT_EQ(InBag("dish_tomato_egg").size(), 1u);
 }
 
+TEST_F(CookingTest, ACookedDishIsKeptWithTheGameAndEatenFromTheFoodTab) {
+    AddFresh("ing_egg", 2);
+    AddFresh("ing_tomato", 2);
+    TapCook(Row("dish_tomato_egg"));
+    ASSERT_TRUE(Confirm());
+    SaveAndRestart();
+    auto dish = InBag("dish_tomato_egg");
+    ASSERT_EQ(dish.size(), 1u);
+    EXPECT_TRUE(dynamic_cast<const GamePropsCookDishData*>(dish[0]->data));
+    auto& console = game_->Console();
+    auto bag = console.Run("bag food");
+    ASSERT_TRUE(bag.error.empty()) << bag.error;
+    int row = -1;
+    for (const auto& r : (*bag.answer)["bag"]["rows"])
+        if (r["name"] == "西红柿炒蛋") row = r["row"];
+    ASSERT_GE(row, 0) << bag.answer->dump();
+    P("Action").SetBasicValue(-60);
+    const int hungry = P("Action").finalValue;
+    for (const std::string line : {"bag.tick " + std::to_string(row) + " 0",
+                                   std::string("bag.do use"), std::string("confirm")}) {
+        auto r = console.Run(line);
+        ASSERT_TRUE(r.error.empty()) << line << ": " << r.error;
+    }
+    Frames(30);
+    EXPECT_TRUE(InBag("dish_tomato_egg").empty());
+    EXPECT_GT(P("Action").finalValue, hungry);
+}
+
 TEST_F(CookingTest, ABagTooHeavyForTheDishWarnsBeforeAnyTimePasses) {
     AddFresh("ing_egg", 2);
     AddFresh("ing_tomato", 2);
