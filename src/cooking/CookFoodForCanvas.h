@@ -84,7 +84,7 @@ class CookFoodForCanvas : public engine::Component {
 public:
     static CookFoodForCanvas* ins;
 
-    // The dishes offered, in display order (the item data's cooking list).
+    // The dishes offered, in display order (the item data's allDishCanCookData).
     std::vector<const GamePropsCookDishData*> allDishCanCookData;
     engine::GameObject* panel = nullptr;
     engine::GameObject* rowContent = nullptr;

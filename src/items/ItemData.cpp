@@ -3,6 +3,7 @@
 // reads them and hands them over, and they are resolved and checked here with the others.
 #include "items/ItemData.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -112,7 +113,7 @@ public:
             if (auto* dish = dynamic_cast<GamePropsCookDishData*>(rec.get()))
                 ResolveDish(*dish, where_[rec.get()]);
         ResolveStarting();
-        ResolveCookPanel();
+        ResolveDishPanel();
     }
 
     // ---- phase three: checking ----
@@ -133,8 +134,8 @@ private:
         }
         if (const engine::Json* list = top.Raw("props")) ReadKinds(file, *list);
         if (const engine::Json* list = top.Raw("dishes")) ReadDishes(file, *list);
-        if (const engine::Json* panel = top.Raw("cookPanel"))
-            if (sections_.Claim(file, "cookPanel", E())) ReadCookPanel(file, *panel);
+        if (const engine::Json* panel = top.Raw("allDishCanCookData"))
+            if (sections_.Claim(file, "allDishCanCookData", E())) ReadDishPanel(file, *panel);
         if (const engine::Json* bag = top.Raw("playerBag"))
             if (sections_.Claim(file, "playerBag", E())) ReadBag(file, *bag);
         if (const engine::Json* st = top.Raw("storages"))
@@ -230,18 +231,18 @@ private:
         }
     }
 
-    void ReadCookPanel(const std::string& file, const engine::Json& j) {
+    void ReadDishPanel(const std::string& file, const engine::Json& j) {
         if (!j.is_array()) {
-            E().Add(file, "cookPanel", "expected a list of dish IDs");
+            E().Add(file, "allDishCanCookData", "expected a list of dish IDs");
             return;
         }
         for (std::size_t i = 0; i < j.size(); ++i) {
-            std::string path = "cookPanel[" + std::to_string(i) + "]";
+            std::string path = "allDishCanCookData[" + std::to_string(i) + "]";
             if (!j[i].is_string()) {
                 E().Add(file, path, "expected a dish ID");
                 continue;
             }
-            cookPanel_.push_back({file, path, j[i].get<std::string>(), 0});
+            dishPanel_.push_back({file, path, j[i].get<std::string>(), 0});
         }
     }
 
@@ -399,19 +400,22 @@ private:
         }
     }
 
-    void ResolveCookPanel() {
-        if (cookPanel_.empty()) {
+    void ResolveDishPanel() {
+        if (dishPanel_.empty()) {
             for (const auto& rec : d_.allInitialProps)
                 if (auto* dish = dynamic_cast<const GamePropsCookDishData*>(rec.get()))
                     if (dish->ifUse) d_.allDishCanCookData.push_back(dish);
             return;
         }
-        for (const auto& p : cookPanel_) {
+        for (const auto& p : dishPanel_) {
             const GamePropsCookDishData* dish = d_.FindDish(p.id);
+            auto& list = d_.allDishCanCookData;
             if (!dish)
                 E().Add(p.file, p.path, "dish \"" + p.id + "\" is not defined");
+            else if (std::find(list.begin(), list.end(), dish) != list.end())
+                E().Add(p.file, p.path, "dish \"" + p.id + "\" is listed already");
             else
-                d_.allDishCanCookData.push_back(dish);
+                list.push_back(dish);
         }
     }
 
@@ -479,7 +483,7 @@ private:
     std::map<const GamePropsDataBase*, engine::Json> inlineBehaviours_;
     std::map<const GamePropsDataBase*, engine::Json> inlineCook_;
     std::vector<PendingStart> starting_;
-    std::vector<PendingStart> cookPanel_;
+    std::vector<PendingStart> dishPanel_;
 };
 
 engine::LoadedContent<ItemGlobalData>& Content() {

@@ -64,7 +64,8 @@ public:
     // What a new game owns besides the starting outfit.
     std::vector<StartingProp> startingProps;
 
-    // The dishes a cooking place offers, in display order ("cookPanel"; every dish when unset).
+    // The dishes a cooking place offers, in display order ("allDishCanCookData"; every dish when
+    // unset).
     std::vector<const GamePropsCookDishData*> allDishCanCookData;
     const GamePropsCookDishData* FindDish(std::string_view id) const {
         return dynamic_cast<const GamePropsCookDishData*>(Find(id));

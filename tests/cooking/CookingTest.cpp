@@ -473,8 +473,10 @@ TEST_F(DishDataErrorsTest, BrokenRecipesAreRefusedWithWhereAndWhy) {
          "data/items/dishes.json: dish_x.cookData: a dish needs the behaviour of cooking it"},
         {R"("cookData":"beh_cook_caviar","Ingredients":[{"ingredient":"ing_egg","ingredientCount":1}]}]})",
          "data/items/dishes.json: dish_x.cookData: behaviour \"beh_cook_caviar\" is not defined"},
-        {R"("cookData":"beh_cook_rice","Ingredients":[{"ingredient":"ing_egg","ingredientCount":1}]}],"cookPanel":["dish_y"]})",
-         "data/items/dishes.json: cookPanel[0]: dish \"dish_y\" is not defined"},
+        {R"("cookData":"beh_cook_rice","Ingredients":[{"ingredient":"ing_egg","ingredientCount":1}]}],"allDishCanCookData":["dish_y"]})",
+         "data/items/dishes.json: allDishCanCookData[0]: dish \"dish_y\" is not defined"},
+        {R"("cookData":"beh_cook_rice","Ingredients":[{"ingredient":"ing_egg","ingredientCount":1}]}],"allDishCanCookData":["dish_x","dish_x"]})",
+         "data/items/dishes.json: allDishCanCookData[1]: dish \"dish_x\" is listed already"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
