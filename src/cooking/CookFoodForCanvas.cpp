@@ -29,7 +29,7 @@ CookIngredientLine& CookIngredientLine::Create(engine::GameObject& parent,
                                                const std::string& name) {
     auto& obj = ui::AddPanel(parent, name, "row", "cook-line");
     auto& line = obj.AddComponent<CookIngredientLine>();
-    line.img = &obj.CreateChild("Img").AddComponent<engine::Panel>();
+    line.img = &obj.CreateChild("Img").AddComponent<engine::Image>();
     line.img->SetStyleClass("cook-line-img");
     line.nameT = &ui::AddText(obj, "Name", "", "small cook-line-name");
     line.valT = &ui::AddText(obj, "Val", "", "small cook-line-val");
@@ -79,6 +79,7 @@ void DishToCook::ShowIngredient() {
     for (std::size_t i = 0; i < data->Ingredients.size() && i < lines.size(); ++i) {
         const auto& entry = data->Ingredients[i];
         const int have = UsableUnits(entry.ingredient);
+        if (entry.ingredient) lines[i]->img->SetIcon(entry.ingredient->icon);
         lines[i]->Show(have, entry.ingredientCount,
                        entry.ingredient ? entry.ingredient->propName : entry.ingredientID);
         all = all && lines[i]->Enough();

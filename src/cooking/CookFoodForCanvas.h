@@ -36,7 +36,7 @@ class CookIngredientLine : public engine::Component {
 public:
     engine::Text* nameT = nullptr;
     engine::Text* valT = nullptr;
-    engine::Panel* img = nullptr;
+    engine::Image* img = nullptr;  // the ingredient's icon, in the line's colour
     std::string enoughColor = "#4f9a5a";
     std::string noEnoughColor = "#c2553f";
 
