@@ -40,41 +40,54 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 // Each shipped routine, a month long: every line does what it means, the day keeps its shape,
-// stamina never lies at 0 for a whole day, and the frugal one never owes money.
-TEST_F(BalanceRun, EachShippedRoutineLivesAMonthInsideTheBands) {
-    struct Case {
-        const char* file;
-        bool moneyNeverBelowZero;
-    };
-    for (const Case& c : {Case{"frugal", true}, Case{"normal", false}, Case{"ambitious", false}}) {
-        SCOPED_TRACE(c.file);
-        BalanceRoutine routine;
-        std::string problem;
-        ASSERT_TRUE(lifesim::LoadBalanceRoutine(gametest::kDataDir + "/balance/" + c.file + ".json",
-                                                game->Console(), routine, problem))
-            << problem;
-        const BalanceReport report = lifesim::PlayBalance(*game, routine, 30);
-        ASSERT_TRUE(report.problem.empty()) << report.problem;
-        ASSERT_EQ(report.days.size(), 30u);
-        std::ostringstream table;
-        for (const auto& d : report.days) lifesim::PrintBalanceRow(report, d, table);
-        SCOPED_TRACE(table.str());
-        const int endOfDay = report.days.front().allMinute % 1440;
-        for (const BalanceDay& d : report.days) {
-            SCOPED_TRACE("day " + std::to_string(d.day));
-            EXPECT_TRUE(d.failed.empty()) << Lines(d.failed);
-            EXPECT_TRUE(d.refused.empty()) << Lines(d.refused);
-            EXPECT_EQ(d.allMinute, report.startMinute + d.day * 1440) << "the day drifted";
-            EXPECT_EQ(d.allMinute % 1440, endOfDay);
-            EXPECT_GT(d.maxAction, 0) << "stamina lay at 0 the whole day";
-            if (c.moneyNeverBelowZero) {
-                EXPECT_GE(d.money, 0);
-            }
+// stamina never lies at 0 for a whole day, the frugal one never owes money, and a day costs no
+// more than the world's cost of living for that way of life (food, hygiene, the rest).
+struct ShippedRoutine {
+    const char* file;
+    bool moneyNeverBelowZero;
+    int dailyCostAtMost;
+};
+
+struct ShippedRoutineMonth : gametest::ScriptFixture,
+                             ::testing::WithParamInterface<ShippedRoutine> {
+    ShippedRoutineMonth() : ScriptFixture("Home_Small", 1) {}
+};
+
+TEST_P(ShippedRoutineMonth, LivesInsideTheBands) {
+    const ShippedRoutine& c = GetParam();
+    BalanceRoutine routine;
+    std::string problem;
+    ASSERT_TRUE(lifesim::LoadBalanceRoutine(gametest::kDataDir + "/balance/" + c.file + ".json",
+                                            game->Console(), routine, problem))
+        << problem;
+    const BalanceReport report = lifesim::PlayBalance(*game, routine, 30);
+    ASSERT_TRUE(report.problem.empty()) << report.problem;
+    ASSERT_EQ(report.days.size(), 30u);
+    std::ostringstream table;
+    for (const auto& d : report.days) lifesim::PrintBalanceRow(report, d, table);
+    SCOPED_TRACE(table.str());
+    int spent = 0;
+    for (const BalanceDay& d : report.days) {
+        SCOPED_TRACE("day " + std::to_string(d.day));
+        EXPECT_TRUE(d.failed.empty()) << Lines(d.failed);
+        EXPECT_TRUE(d.refused.empty()) << Lines(d.refused);
+        EXPECT_EQ(d.allMinute, report.startMinute + d.day * 1440) << "the day drifted";
+        EXPECT_GT(d.maxAction, 0) << "stamina lay at 0 the whole day";
+        if (c.moneyNeverBelowZero) {
+            EXPECT_GE(d.money, 0);
         }
-        // A month of work pays for its living: each routine ends richer than it began.
-        EXPECT_GT(report.days.back().money, report.startMoney);
+        spent += d.spent;
     }
+    EXPECT_LE(spent, c.dailyCostAtMost * 30);
+    // A month of work pays for its living: each routine ends richer than it began.
+    EXPECT_GT(report.days.back().money, report.startMoney);
 }
+
+INSTANTIATE_TEST_SUITE_P(Balance, ShippedRoutineMonth,
+                         ::testing::Values(ShippedRoutine{"frugal", true, 30},
+                                           ShippedRoutine{"normal", false, 70},
+                                           ShippedRoutine{"ambitious", false, 170}),
+                         [](const auto& info) { return std::string(info.param.file); });
 
 // The day loop's bookkeeping on a small routine whose every figure is known.
 TEST_F(BalanceRun, DaysCountEarningsSpendingAndStaminaThroughEveryChange) {
