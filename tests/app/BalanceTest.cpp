@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Balance, ShippedRoutineMonth,
                          ::testing::Values(ShippedRoutine{"frugal", true, 30},
                                            ShippedRoutine{"normal", false, 70},
                                            ShippedRoutine{"ambitious", false, 170}),
-                         [](const auto& info) { return std::string(info.param.file); });
+                         [](const auto& param) { return std::string(param.param.file); });
 
 // The day loop's bookkeeping on a small routine whose every figure is known.
 TEST_F(BalanceRun, DaysCountEarningsSpendingAndStaminaThroughEveryChange) {
@@ -301,3 +302,20 @@ TEST(BalanceSvg, DrawsTheFiguresWithAReadableLegend) {
 }
 
 }  // namespace
+
+// The picture is written whole or not at all.
+TEST(BalanceSvg, IsWrittenWholeOrNotAtAll) {
+    gametest::TempDir dir;
+    std::string problem;
+    const auto file = dir.path / "report.svg";
+    ASSERT_TRUE(lifesim::WriteWholeFile(file.string(), "<svg>一</svg>\n", problem)) << problem;
+    std::ifstream in(file);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text, "<svg>一</svg>\n");
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".part"));
+
+    const auto missing = dir.path / "no-such-folder" / "report.svg";
+    EXPECT_FALSE(lifesim::WriteWholeFile(missing.string(), "<svg/>", problem));
+    EXPECT_EQ(problem, missing.string() + ": cannot be written");
+    EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
+}
