@@ -51,11 +51,12 @@ bool LoadBalanceRoutine(const std::string& file, const engine::ConsoleCommands& 
         return false;
     }
     r.name = doc["name"].get<std::string>();
-    std::function<bool(const Json&, const std::string&)> addWeekly;
     if (!doc.contains("day") || !doc["day"].is_array() || doc["day"].empty()) {
         problem = file + ": day: a list of console lines is needed";
         return false;
     }
+    // A line, or a weekly entry of lines (which holds lines only).
+    std::function<bool(const Json&, const std::string&)> addWeekly;
     std::function<bool(const Json&, const std::string&, unsigned)> addLine =
         [&](const Json& entry, const std::string& where, unsigned weekdays) {
             if (entry.is_object() && weekdays == 0x7f) return addWeekly(entry, where);
@@ -179,7 +180,10 @@ std::string Refusal(const Json& a) {
     return {};
 }
 
-int Value(PropertyController* pc, const char* field);
+int Value(PropertyController* pc, const char* field) {
+    Property* p = pc ? PropertyController::GetPropertyByField(field) : nullptr;
+    return p ? p->finalValue : 0;
+}
 
 int TodayIndex() {
     auto it =
@@ -200,11 +204,6 @@ void Measure(const BalanceReport& report, BalanceDay& day) {
         const int v = Value(now, id.c_str());
         if (v > 0) day.ills.emplace_back(id, v);
     }
-}
-
-int Value(PropertyController* pc, const char* field) {
-    Property* p = pc ? PropertyController::GetPropertyByField(field) : nullptr;
-    return p ? p->finalValue : 0;
 }
 
 }  // namespace
@@ -291,8 +290,9 @@ void PrintBalanceHeader(const BalanceReport& report, std::ostream& out) {
 }
 
 void PrintBalanceRow(const BalanceReport& report, const BalanceDay& day, std::ostream& out) {
-    out << std::setw(4) << day.day << ' ' << Weekday(day.allMinute) << ' ' << Clock(day.allMinute) << std::setw(8) << day.money
-        << std::setw(6) << day.earned << std::setw(6) << day.spent << std::setw(6) << day.minAction;
+    out << std::setw(4) << day.day << ' ' << Weekday(day.allMinute) << ' ' << Clock(day.allMinute)
+        << std::setw(8) << day.money << std::setw(6) << day.earned << std::setw(6) << day.spent
+        << std::setw(6) << day.minAction;
     for (int v : day.main) out << std::setw(6) << v;
     out << "  ";
     if (day.ills.empty()) out << '-';
@@ -418,8 +418,8 @@ void Axes(std::ostringstream& s, const Plot& p, const std::string& unit) {
     }
     s << "<text x=\"" << Num(p.left + p.width) << "\" y=\"" << Num(p.top + p.height + 34)
       << "\" text-anchor=\"end\">第几天（结束时）</text>\n";
-    s << "<text x=\"" << Num(p.left) << "\" y=\"" << Num(p.top - 12)
-      << "\" text-anchor=\"start\">" << unit << "</text>\n";
+    s << "<text x=\"" << Num(p.left) << "\" y=\"" << Num(p.top - 12) << "\" text-anchor=\"start\">"
+      << unit << "</text>\n";
     s << "<rect x=\"" << Num(p.left) << "\" y=\"" << Num(p.top) << "\" width=\"" << Num(p.width)
       << "\" height=\"" << Num(p.height) << "\" fill=\"none\" stroke=\"#bbb\"/>\n</g>\n";
 }
