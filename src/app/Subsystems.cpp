@@ -9,6 +9,7 @@
 #include "save/SaveSubsystem.h"
 #include "scenes/ScenesSubsystem.h"
 #include "settings/SettingsSubsystem.h"
+#include "shops/ShopsSubsystem.h"
 #include "start/StartSubsystem.h"
 #include "ui/UiSubsystem.h"
 #include "weather/WeatherSubsystem.h"
@@ -27,6 +28,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &ClothingSubsystem(),
         &WorldSubsystem(),
         &WeatherSubsystem(),
+        &ShopsSubsystem(),
         &ScenesSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
         &SettingsSubsystem(),
