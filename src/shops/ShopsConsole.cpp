@@ -47,9 +47,8 @@ StallCanvas* OpenShop() {
 }
 
 void WaitReady(engine::Engine& e) {
-    for (int i = 0; i < 5 && StallCanvas::ins && StallCanvas::ins->IsOpen() &&
-                    !StallCanvas::ins->Ready();
-         ++i)
+    for (int i = 0;
+         i < 5 && StallCanvas::ins && StallCanvas::ins->IsOpen() && !StallCanvas::ins->Ready(); ++i)
         Frames(e, 1);
 }
 
@@ -121,11 +120,13 @@ void RegisterShopsConsole(engine::ConsoleCommands& console, engine::Engine& engi
                         tapped = true;
                     }
         }
+        // The closed-hours text, read before the frames: a shop at closing time sends the
+        // character out, counter and all.
+        const std::string why = counter->WhyClosed();
         if (!tapped) counter->OpenStall();
         Frames(engine, 1);
         WaitReady(engine);
         if (!OpenShop()) {
-            std::string why = counter->WhyClosed();
             return ConsoleResult::Answer(Json{{"refused", why.empty() ? LastWarning() : why}});
         }
         return ConsoleResult::Answer(DescribeShop());
@@ -180,9 +181,8 @@ void RegisterShopsConsole(engine::ConsoleCommands& console, engine::Engine& engi
             if (!c || !c->MatPanel->ActiveInHierarchy())
                 return ConsoleResult::Error("no garment is chosen");
             if (slot < 0 || slot >= static_cast<int>(c->choosedMats.size()))
-                return ConsoleResult::Error("the garment has " +
-                                            std::to_string(c->choosedMats.size()) +
-                                            " colour slots");
+                return ConsoleResult::Error(
+                    "the garment has " + std::to_string(c->choosedMats.size()) + " colour slots");
             const auto& row = c->matChoices[static_cast<std::size_t>(slot)];
             if (n < 0 || n >= static_cast<int>(row.size()))
                 return ConsoleResult::Error("a colour is a number from 0 to " +

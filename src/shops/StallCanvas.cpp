@@ -73,6 +73,11 @@ void StallGO::OnDestroy() {
     std::erase(Counters(), this);
 }
 
+// A scene torn down whole may skip OnDestroy.
+StallGO::~StallGO() {
+    std::erase(Counters(), this);
+}
+
 std::string StallGO::WhyClosed() const {
     if (!data || !data->ifUseOpenDuring) return {};
     return data->OpenDuring.WhyClosed().value_or("");
@@ -230,7 +235,8 @@ engine::Co StallCanvas::BuildGoods() {
         goods[i]->gameObject().SetActive(true);
         goods[i]->Fill(*rows[i]);
     }
-    for (std::size_t i = rows.size(); i < goods.size(); ++i) goods[i]->gameObject().SetActive(false);
+    for (std::size_t i = rows.size(); i < goods.size(); ++i)
+        goods[i]->gameObject().SetActive(false);
     ready_ = true;
 }
 
@@ -299,8 +305,7 @@ void StallCanvas::ShowBasicInfo() {
     if (data && data->IsCloth()) {
         NormalBuyPanel->SetActive(false);
         MatPanel->SetActive(true);
-        // The slider is hidden here, and a garment still takes its minimum.
-        propCount = lo;
+        // The count slider is hidden: propCount keeps what it last held, and Buy takes one.
         ShowMatPanel();
     } else {
         NormalBuyPanel->SetActive(true);

@@ -45,6 +45,7 @@ public:
     // The counters of the scenes now loaded, in the order they started.
     static const std::vector<StallGO*>& All();
 
+    ~StallGO() override;
     void Awake() override;
     void OnDestroy() override;
 
