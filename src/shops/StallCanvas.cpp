@@ -147,7 +147,7 @@ StallCanvas& StallCanvas::Create(::engine::Engine& e) {
     auto& detail = AddPanel(*sheet.controls, "Detail", "column", "shop-detail");
     c.DetailPanel = &detail;
     auto& head = AddPanel(detail, "Head", "row", "shop-detail-head");
-    c.IconIMG = &head.CreateChild("Icon").AddComponent<::engine::Panel>();
+    c.IconIMG = &head.CreateChild("Icon").AddComponent<::engine::Image>();
     c.IconIMG->SetStyleClass("shop-icon");
     c.NameText = &AddText(head, "Name", "", "shop-name");
     c.PriceText = &AddText(head, "Price", "", "shop-price");
@@ -199,6 +199,15 @@ void StallCanvas::OpenShop(const ShopData* shop) {
     ready_ = false;
     ChoosedGoods = nullptr;
     TitleText->SetText(shop->name);
+    // A clothes shop stands aside so that the try-on shows on the avatar.
+    if (auto* root = panel->GetComponent<engine::Panel>()) {
+        std::string cls = root->StyleClass();
+        const std::string mark = " shop-cloth";
+        if (auto at = cls.find(mark); at != std::string::npos) cls.erase(at, mark.size());
+        if (shop->IsCloth()) cls += mark;
+        root->SetStyleClass(cls);
+    }
+    GoodsContent->GetComponent<engine::Panel>()->SetLayout(shop->IsCloth() ? "grid 1" : "grid 3");
     HoursText->SetText(HoursToday(*shop));
     DetailPanel->SetActive(false);
     HintText->gameObject().SetActive(true);
@@ -256,8 +265,10 @@ void StallCanvas::InitialClothMat() {
             auto& cObj = rowObj.CreateChild("M" + std::to_string(m));
             auto& toggle = cObj.AddComponent<engine::Toggle>();
             toggle.SetStyleClass("shop-swatch");
-            toggle.SetColor(so->AllClothMats[m].mat.color);
             toggle.SetGroup(&group);
+            auto& dot = cObj.CreateChild("Colour").AddComponent<engine::Panel>();
+            dot.SetStyleClass("shop-swatch-dot");
+            dot.SetColor(so->AllClothMats[m].mat.color);
             auto& choice = cObj.AddComponent<StallMatChoice>();
             choice.matIndex = r;
             choice.mat = &so->AllClothMats[m];

@@ -99,7 +99,7 @@ public:
     engine::Text* QualityPeroidText = nullptr;
     engine::Text* SlideCountText = nullptr;
     engine::Button* ShowBehaviorDataBtn = nullptr;
-    engine::Panel* IconIMG = nullptr;
+    engine::Image* IconIMG = nullptr;
     engine::Text* HintText = nullptr;  // shown until goods are chosen
     int propCount = 0;
     engine::GameObject* NormalBuyPanel = nullptr;
