@@ -134,6 +134,27 @@ run({ serverArgs: ['--scene', 'Village1'] }, async ({ browser, url }) => {
     expect((await textOf(page, `${DETAIL}/Info/Quality`)) === '96时', 'the tomatoes\' quality period');
     const off = await offScreen(page);
     expect(off.length === 0, `off screen: ${off.join(', ')}`);
+  });
+
+  await check('the effect button shows a food\'s action without a confirm button', page, async () => {
+    const mantou = list.find((g) => g.name === '馒头');
+    await wid(page, mantou.id).click();
+    await until(async () => (await textOf(page, `${DETAIL}/Head/Name`)) === '馒头', 3000, 'the detail of 馒头');
+    await wid(page, `${DETAIL}/Info/Behaviour`).click();
+    await wid(page, BEH).waitFor({ state: 'visible', timeout: 5000 });
+    await sleep(500);
+    const confirm = page.locator(`[data-wid^="${BEH}/"] button.w-button:visible`, { hasText: '确认' });
+    expect((await confirm.count()) === 0, 'the information-only panel has a 确认 button');
+    const hit = await page.evaluate((id) => {
+      const el = document.querySelector(`[data-wid="${id}"]`);
+      const r = el.getBoundingClientRect();
+      const at = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      return el.contains(at);
+    }, BEH);
+    expect(hit, 'the behaviour panel is under the shop');
+    await bothSizes(page, 'shop-market-effect');
+    await page.keyboard.press('Escape');
+    await wid(page, BEH).waitFor({ state: 'hidden', timeout: 5000 });
     await wid(page, `${SHOP}/Header/Close`).click();
     await wid(page, SHOP).waitFor({ state: 'hidden', timeout: 5000 });
   });
