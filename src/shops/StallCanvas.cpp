@@ -2,6 +2,7 @@
 #include "shops/StallCanvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "behaviours/Behavior.h"
 #include "behaviours/BehaviourUi.h"
@@ -339,8 +340,12 @@ void StallCanvas::SlideCount(float slideValue) {
     const ShopData::Prop& row = *ChoosedGoods->data;
     const int lo = std::max(0, row.prop->buyMinCount);
     const int hi = std::max(lo, row.prop->oneTimeBuyMaxCount);
-    // A value from outside the slider's range is kept inside it.
-    propCount = std::clamp(static_cast<int>(slideValue), lo, hi);
+    // A value from outside the slider's range is kept inside it (before the cast: a float out
+    // of int's range has no whole part to take).
+    const float v = std::isfinite(slideValue)
+                        ? std::clamp(slideValue, static_cast<float>(lo), static_cast<float>(hi))
+                        : static_cast<float>(lo);
+    propCount = std::clamp(static_cast<int>(v), lo, hi);
     const long long price = static_cast<long long>(propCount) * row.price;
     const long long weight = static_cast<long long>(propCount) * row.prop->weight;
     SlideCountText->SetText("选择数量：" + std::to_string(propCount) + "\n价格：" +

@@ -2,6 +2,7 @@
 // lists the character's own gender only), the detail, the count slider, buying in its order
 // (bag space, then money, the message), the colour rows, the try-on and its undoing, and the
 // shop records refused at start-up.
+#include <cmath>
 #include <set>
 
 #include "behaviours/Behavior.h"
@@ -152,7 +153,8 @@ TEST_F(ShopTest, ACountOutsideTheSliderIsKeptInsideItAndNeverNegative) {
     const struct {
         float value;
         int count;
-    } cases[] = {{-5, 1}, {0, 1}, {1.9f, 1}, {7, 7}, {20, 20}, {99, 20}};
+    } cases[] = {{-5, 1},  {0, 1},      {1.9f, 1},   {7, 7},  {20, 20},
+                 {99, 20}, {1e20f, 20}, {-1e20f, 1}, {NAN, 1}};
     for (auto c : cases) {
         SCOPED_TRACE(c.value);
         Canvas().SlideCount(c.value);
