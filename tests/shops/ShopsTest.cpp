@@ -336,6 +336,21 @@ TEST_F(ShopTest, TheCounterOpensItsShopOnlyWithinTheHours) {
     }
 }
 
+TEST_F(ShopTest, ACounterNamingAnUnknownShopIsRefusedByTheSceneCheck) {
+    TempDir dir;
+    dir.Write("scenes/Kiosk.json", R"({"name": "Kiosk", "objects": [
+        {"name": "Counter", "components": [{"type": "StallGO", "data": "shop_nowhere"}]},
+        {"name": "Fine", "components": [{"type": "StallGO", "data": "shop_market"}]}]})");
+    engine_->scenes().SetContentDir(dir.path.string());
+    engine::DataErrors errors;
+    engine_->scenes().CheckAll(errors);
+    engine_->scenes().SetContentDir(kDataDir);
+    ASSERT_EQ(errors.Lines().size(), 1u) << Joined(errors);
+    EXPECT_NE(errors.Lines()[0].find("data/scenes/Kiosk.json"), std::string::npos);
+    EXPECT_NE(errors.Lines()[0].find("data: unknown shop \"shop_nowhere\""), std::string::npos)
+        << errors.Lines()[0];
+}
+
 // ---- records ----
 
 class ShopDataTest : public ::testing::Test {
