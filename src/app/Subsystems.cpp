@@ -4,6 +4,7 @@
 #include "apps/AppsSubsystem.h"
 #include "behaviours/BehavioursSubsystem.h"
 #include "clothing/ClothingSubsystem.h"
+#include "cooking/CookingSubsystem.h"
 #include "core/CoreSubsystem.h"
 #include "items/ItemsSubsystem.h"
 #include "save/SaveSubsystem.h"
@@ -29,6 +30,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &WorldSubsystem(),
         &WeatherSubsystem(),
         &ShopsSubsystem(),
+        &CookingSubsystem(),
         &ScenesSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
         &SettingsSubsystem(),
