@@ -10,6 +10,7 @@
 #include "save/SaveSubsystem.h"
 #include "scenes/ScenesSubsystem.h"
 #include "settings/SettingsSubsystem.h"
+#include "shops/ShopsSubsystem.h"
 #include "start/StartSubsystem.h"
 #include "ui/UiSubsystem.h"
 #include "weather/WeatherSubsystem.h"
@@ -28,6 +29,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &ClothingSubsystem(),
         &WorldSubsystem(),
         &WeatherSubsystem(),
+        &ShopsSubsystem(),
         &CookingSubsystem(),
         &ScenesSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
