@@ -542,7 +542,9 @@ std::string BalanceSvg(const BalanceReport& report) {
         if (report.started) line.emplace_back(0, report.start.main[i]);
         for (const auto& d : report.days) line.emplace_back(d.day, d.main[i]);
         Line(s, props, line, mainColours[i], 2.5, false);
-        legend.push_back({report.mainNames[i], mainColours[i]});
+        legend.push_back(
+            {report.mainNames[i] + " " + std::to_string(n ? report.days.back().main[i] : 0),
+             mainColours[i]});
         if (i == 0) {
             std::vector<std::pair<double, double>> low;
             for (const auto& d : report.days) low.emplace_back(d.day, d.minAction);
@@ -558,15 +560,13 @@ std::string BalanceSvg(const BalanceReport& report) {
             return 0;
         };
         if (report.started) line.emplace_back(0, valueOn(report.start));
-        for (const auto& d : report.days) {
-            int v = 0;
-            for (const auto& [id, val] : d.ills)
-                if (id == seen[k]) v = val;
-            line.emplace_back(d.day, v);
-        }
+        for (const auto& d : report.days) line.emplace_back(d.day, valueOn(d));
         const char* c = illColours[k % illColours.size()];
         Line(s, props, line, c, 1.8, true);
-        legend.push_back({"疾病·" + report.IllName(seen[k]), c, true});
+        // Two illnesses that rise alike hide one another: the legend gives the last value.
+        legend.push_back({"疾病·" + report.IllName(seen[k]) + " " +
+                              std::to_string(n ? valueOn(report.days.back()) : 0),
+                          c, true});
     }
     Legend(s, left + plotW + 24, 438, legend);
     s << "</svg>\n";

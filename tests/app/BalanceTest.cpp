@@ -293,8 +293,8 @@ TEST(BalanceSvg, DrawsTheFiguresWithAReadableLegend) {
     EXPECT_NE(svg.find("</svg>"), std::string::npos);
     for (const char* text :
          {"平衡报告 · 节俭 &lt;试&gt; · 3 天", "金钱 500 → 1700 元", "体力最低 32",
-          "疾病：腰椎间盘突出", "当天收入", "当天支出", "体力（当天最低）", "疾病·腰椎间盘突出",
-          ">2000<", ">150<", "第几天"}) {
+          "疾病：腰椎间盘突出", "当天收入", "当天支出", "体力（当天最低）", "疾病·腰椎间盘突出 130",
+          "体力 90", ">2000<", ">150<", "第几天"}) {
         EXPECT_NE(svg.find(text), std::string::npos) << text;
     }
     // An illness never above 0 gets no line and no legend entry.
