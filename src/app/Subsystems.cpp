@@ -4,6 +4,7 @@
 #include "apps/AppsSubsystem.h"
 #include "behaviours/BehavioursSubsystem.h"
 #include "clothing/ClothingSubsystem.h"
+#include "health/HealthSubsystem.h"
 #include "core/CoreSubsystem.h"
 #include "items/ItemsSubsystem.h"
 #include "save/SaveSubsystem.h"
@@ -28,6 +29,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &WorldSubsystem(),
         &WeatherSubsystem(),
         &ScenesSubsystem(),
+        &HealthSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
         &SettingsSubsystem(),
         // The frame around play: it reaches every other part only through the program flow.
