@@ -278,8 +278,9 @@ void PassOut::GoToHospital() {
         for (auto* r : found)
             if (r->Receive()) return;
     }
-    PostionForEntrance::postionStrGlobal = po.entrance;
     if (!MySceneLoader::Busy()) {
+        // Set only when this change goes: a change under way keeps its own arrival.
+        PostionForEntrance::postionStrGlobal = po.entrance;
         ChangeScene::LoadEvent.Raise();
         if (ChangeScene::Go(*g_engine, po.scene, "Transition", true)) {
             g_retry.Reset();
