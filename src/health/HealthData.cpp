@@ -211,7 +211,7 @@ void Resolve(HealthData& hd, engine::DataErrors& errors) {
     for (std::size_t i = 0; i < hd.ills.size(); ++i) {
         auto& d = hd.ills[i];
         hd.characterIlls[i].basicIll = &d;
-        const std::string path = "illnesses." + d.ID + ".property";
+        const std::string path = d.ID + ".property";
         if (!gd) continue;
         const PropertyDataBase* p = gd->FindProperty(d.propertyId);
         if (!p) {
