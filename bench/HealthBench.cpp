@@ -9,6 +9,7 @@
 #include "BenchGame.h"
 #include "core/GameTime.h"
 #include "core/PropertyController.h"
+#include "health/Hospital.h"
 #include "health/IllNess.h"
 #include "items/GamePropsController.h"
 
@@ -69,6 +70,8 @@ public:
 // 518,400 minutes, each through SetTime(1), plus the natural drain every 60.
 void BM_GameYearWithIllnesses(benchmark::State& state) {
     HealthBenchGame game;
+    state.counters["owned_perishables"] =
+        static_cast<double>(GamePropsController::allOwnedProps.size());
     auto* clock = lifesim::GameTime::TimeForTheGame;
     long long illMinutes = 0, perishableMinutes = 0;
     for (auto _ : state) {
@@ -86,6 +89,7 @@ void BM_GameYearWithIllnesses(benchmark::State& state) {
     }
     const double minutes = 518400.0 * static_cast<double>(state.iterations());
     state.counters["game_minutes_per_s"] = benchmark::Counter(minutes, benchmark::Counter::kIsRate);
+    state.counters["pass_outs"] = lifesim::PassOut::Count();
     state.counters["live_illnesses"] = static_cast<double>(illMinutes) / minutes;
     state.counters["live_perishables"] = static_cast<double>(perishableMinutes) / minutes;
 }
