@@ -73,11 +73,11 @@ void RegisterHealthConsole(engine::ConsoleCommands& console, engine::Engine& e) 
         Frames(e, 1);
         auto* c = HospitalSectionCanvas::ins;
         if (!c || !c->shown) return ConsoleResult::Error("the hospital has no such department");
-        return ConsoleResult::Answer(Json{{"section", c->shown->sName},
-                                          {"type", SectionTypeName(c->shown->stype)},
-                                          {"time", GameTime::CalculateTimeReturnHourMinute(
-                                                       GameTime::AllMinute)},
-                                          {"doctors", DoctorsJson(*c)}});
+        return ConsoleResult::Answer(
+            Json{{"section", c->shown->sName},
+                 {"type", SectionTypeName(c->shown->stype)},
+                 {"time", GameTime::CalculateTimeReturnHourMinute(GameTime::AllMinute)},
+                 {"doctors", DoctorsJson(*c)}});
     });
     console.Register("doctor", "doctor NAME", [&e](const std::vector<std::string>& args) {
         if (args.size() != 1) return ConsoleResult::Error("usage: doctor NAME");
@@ -89,14 +89,12 @@ void RegisterHealthConsole(engine::ConsoleCommands& console, engine::Engine& e) 
             const HospitalDocUI* r = c->rows[i];
             if (!r->doc || r->doc->dName != args[0]) continue;
             if (!r->OnDuty())
-                return ConsoleResult::Answer(
-                    Json{{"refused", r->doc->dName + "不在出诊时间"},
-                         {"hours", r->doc->jobTime.GetTimeStr()}});
+                return ConsoleResult::Answer(Json{{"refused", r->doc->dName + "不在出诊时间"},
+                                                  {"hours", r->doc->jobTime.GetTimeStr()}});
             c->Cure(i);
             Frames(e, 2);
-            return ConsoleResult::Answer(
-                Json{{"behaviour", r->doc->behaviorId},
-                     {"open", Behavior::ins && Behavior::ins->IsOpen()}});
+            return ConsoleResult::Answer(Json{{"behaviour", r->doc->behaviorId},
+                                              {"open", Behavior::ins && Behavior::ins->IsOpen()}});
         }
         return ConsoleResult::Error("no doctor \"" + args[0] + "\" in " + c->shown->sName);
     });

@@ -12,7 +12,7 @@ namespace lifesim {
 HealthData* HealthData::ins = nullptr;
 
 const std::array<const char*, 10> HealthData::kIllFields = {
-    "skin",       "memory",     "knee",   "neurasthenia", "stomachflu",
+    "skin",         "memory",     "knee",   "neurasthenia", "stomachflu",
     "constipation", "depression", "throat", "immunity",     "lumbar"};
 
 const HospitalData::Section* HospitalData::Find(SectionType t) const {
@@ -165,7 +165,8 @@ void ReadHospital(const std::string& dir, HealthData& hd, engine::DataErrors& er
                 ok = false;
             } else {
                 for (std::size_t k = 0; k < docs->size(); ++k) {
-                    const std::string dpath = r.FieldPath("doctors") + "[" + std::to_string(k) + "]";
+                    const std::string dpath =
+                        r.FieldPath("doctors") + "[" + std::to_string(k) + "]";
                     engine::JsonReader dr((*docs)[k], kHospitalFile, dpath, errors);
                     if (!dr.IsObject()) {
                         ok = false;
@@ -282,8 +283,7 @@ void Check(const HealthData& hd, engine::DataErrors& errors) {
             errors.Add(kHospitalFile, "sections[" + std::to_string(i) + "].doctors",
                        "a department needs at least one doctor");
     }
-    if (hd.passOut.entrance.empty())
-        errors.Add(kHospitalFile, "passOut.entrance", "is empty");
+    if (hd.passOut.entrance.empty()) errors.Add(kHospitalFile, "passOut.entrance", "is empty");
     if (hd.passOut.scene.empty()) errors.Add(kHospitalFile, "passOut.scene", "is empty");
 }
 

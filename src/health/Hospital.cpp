@@ -57,7 +57,8 @@ HospitalSectionCanvas& HospitalSectionCanvas::Create(engine::Engine& e) {
     auto& c = panelObj.AddComponent<HospitalSectionCanvas>();
     HospitalSectionCanvas* self = &c;
     panelObj.AddComponent<UIStopPlayer>().close = [self] { self->ClosePanel(); };
-    panelObj.AddComponent<PanelMotion>(PanelMotion::Authored{kMotionSeconds, kMotion, 0.0f, {}, false});
+    panelObj.AddComponent<PanelMotion>(
+        PanelMotion::Authored{kMotionSeconds, kMotion, 0.0f, {}, false});
     c.nameText = &ui::AddText(*sheet.header, "Name", "", "title");
     auto& close = ui::AddButton(*sheet.header, "Close", "关闭");
     close.SetIcon("close");

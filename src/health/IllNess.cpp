@@ -14,11 +14,16 @@ namespace lifesim {
 
 const char* IllLevelName(IllLevel level) {
     switch (level) {
-        case IllLevel::无: return "无";
-        case IllLevel::初期: return "初期";
-        case IllLevel::中期: return "中期";
-        case IllLevel::后期: return "后期";
-        case IllLevel::重症: return "重症";
+        case IllLevel::无:
+            return "无";
+        case IllLevel::初期:
+            return "初期";
+        case IllLevel::中期:
+            return "中期";
+        case IllLevel::后期:
+            return "后期";
+        case IllLevel::重症:
+            return "重症";
     }
     return "无";
 }
@@ -138,7 +143,7 @@ void IllNessController::Load() {
     const HealthData* hd = HealthData::ins;
     if (!hd) return;
     KvsOperation::InitCacheFile(file_Ill, KvsOperation::KvsIllNessFile());
-    IllNess** fields[] = {&skin,       &memory,       &knee,       &neurasthenia, &stomachflu,
+    IllNess** fields[] = {&skin,         &memory,     &knee,   &neurasthenia, &stomachflu,
                           &constipation, &depression, &throat, &immunity,     &lumbar};
     for (std::size_t k = 0; k < HealthData::kIllFields.size(); ++k) {
         const char* field = HealthData::kIllFields[k];
@@ -155,8 +160,7 @@ void IllNessController::Load() {
             if (file_Ill) SaveOne(*ill);
         }
         ill->Begin(*saved);
-        if (PropertyController::Property)
-            ill->Bind(PropertyController::GetPropertyByField(field));
+        if (PropertyController::Property) ill->Bind(PropertyController::GetPropertyByField(field));
         AllIll.push_back(std::move(ill));
     }
 }
@@ -178,8 +182,8 @@ void IllNessController::SetIll(const IllDataBase* data, int value) {
 }
 
 void IllNessController::SaveOne(const IllNess& i) {
-    file_Ill->SaveJson(i.Data().ID,
-                       engine::Json{{"value", i.ill.value}, {"illTimerInIll", i.ill.illTimerInIll}});
+    file_Ill->SaveJson(
+        i.Data().ID, engine::Json{{"value", i.ill.value}, {"illTimerInIll", i.ill.illTimerInIll}});
 }
 
 void IllNessController::SaveAllIllStatus() {

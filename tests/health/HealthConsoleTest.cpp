@@ -12,20 +12,20 @@ struct HealthConsole : gametest::ScriptFixture {
 
 TEST_F(HealthConsole, IllnessesDepartmentsAndATreatment) {
     int status = 0;
-    auto a = Run(
-        "prop.add knee 250\n"
-        "time.add 150\n"
-        "ill\n"
-        "hospital psychology\n"
-        "doctor 温医生\n"
-        "hospital 骨科\n"
-        "doctor 高医生\n"
-        "confirm\n"
-        "seconds 1\n"
-        "ui HospitalCanvas/Section\n"
-        "doctor 高医生\n"
-        "hospital heart\n",
-        &status);
+    auto a =
+        Run("prop.add knee 250\n"
+            "time.add 150\n"
+            "ill\n"
+            "hospital psychology\n"
+            "doctor 温医生\n"
+            "hospital 骨科\n"
+            "doctor 高医生\n"
+            "confirm\n"
+            "seconds 1\n"
+            "ui HospitalCanvas/Section\n"
+            "doctor 高医生\n"
+            "hospital heart\n",
+            &status);
     EXPECT_EQ(status, 1);  // the last two are refused
     ASSERT_EQ(a.size(), 11u);
     const auto& ills = a[2]["ills"];

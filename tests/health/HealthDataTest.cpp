@@ -83,8 +83,10 @@ TEST_F(HealthDataTest, AuthoringFaultsAreRefusedWithTheirPlace) {
         {"hospital.json", R"("behavior": "beh_treat_ortho")", R"("behavior": "beh_nope")",
          "data/health/hospital.json: sections[0].doctors[0].behavior: treatment behaviour "
          "\"beh_nope\" is not defined"},
-        {"hospital.json", R"("stype": "bone")", R"("stype": "heart")", "sections[0].stype: expected"},
-        {"hospital.json", R"("ill_knee")", R"("ill_elbow")", "illness \"ill_elbow\" is not defined"},
+        {"hospital.json", R"("stype": "bone")", R"("stype": "heart")",
+         "sections[0].stype: expected"},
+        {"hospital.json", R"("ill_knee")", R"("ill_elbow")",
+         "illness \"ill_elbow\" is not defined"},
         {"hospital.json", R"("dialogue": "passout_wake")", R"("dialogue": "nope")",
          "passOut.dialogue: dialogue \"nope\" is not defined"},
     };

@@ -2,7 +2,6 @@
 // the whole game, damaged records, the department panel, and passing out into the emergency bed.
 #include <gtest/gtest.h>
 
-#include "support/GameTestSupport.h"
 #include "behaviours/Behavior.h"
 #include "behaviours/BehaviourDialog.h"
 #include "core/GameTime.h"
@@ -12,6 +11,7 @@
 #include "health/Hospital.h"
 #include "health/IllNess.h"
 #include "scenes/TheScene.h"
+#include "support/GameTestSupport.h"
 
 namespace {
 

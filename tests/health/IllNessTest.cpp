@@ -44,11 +44,10 @@ TEST(IllNess, LevelIsWholeStepsCappedAtSevere) {
         int value;
         IllLevel level;
     };
-    const Case cases[] = {{0, IllLevel::无},    {99, IllLevel::无},    {100, IllLevel::初期},
+    const Case cases[] = {{0, IllLevel::无},     {99, IllLevel::无},    {100, IllLevel::初期},
                           {250, IllLevel::中期}, {399, IllLevel::后期}, {400, IllLevel::重症},
                           {999, IllLevel::重症}};
-    for (const auto& c : cases)
-        EXPECT_EQ(IllNess::LevelOf(c.value, 100), c.level) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(IllNess::LevelOf(c.value, 100), c.level) << c.value;
     EXPECT_EQ(IllNess::ValueFormula(950, 100, 999), 999);
     EXPECT_EQ(IllNess::ValueFormula(5, -10, 999), 0);
 }
@@ -100,12 +99,10 @@ TEST(IllNess, WorsensEachHourByItsWholeSteps) {
         int value, gathered;
     };
     const Case cases[] = {
-        {250, {60}, 252, 0},
-        {250, {150}, 254, 30},
-        {250, {30, 29}, 250, 59},
-        {250, {30, 31}, 252, 1},
-        {900, {60}, 909, 0},   // severe stays level 4, the worsening keeps growing
-        {995, {60}, 999, 0},   // stops at maxValue
+        {250, {60}, 252, 0},     {250, {150}, 254, 30}, {250, {30, 29}, 250, 59},
+        {250, {30, 31}, 252, 1}, {900, {60}, 909, 0},  // severe stays level 4, the worsening keeps
+                                                       // growing
+        {995, {60}, 999, 0},                           // stops at maxValue
         {100, {600}, 110, 0},  // one step per hour, counted on the value at the advance
         {99, {600}, 99, 0},    // not ill: nothing gathers
     };
