@@ -106,6 +106,12 @@ run({
     const me = await page.evaluate(() => window.__lifesim.avatarPos());
     expect(Math.hypot(me[0] - 7.2, me[2] + 4.2) < 1.5, `the character lies at ${me[0].toFixed(1)}, ${me[2].toFixed(1)}, not at the emergency bed`);
     await shot(page, 'hospital-wake-1280x720');
+    await page.setViewportSize({ width: 844, height: 390 });
+    await sleep(500);
+    const r = await wid(page, NEXT).boundingBox();
+    expect(r && r.y + r.height <= 390, 'the dialogue\'s 继续 is off screen at 844×390');
+    await shot(page, 'hospital-wake-844x390');
+    await page.setViewportSize({ width: 1280, height: 720 });
     for (let i = 0; i < 6 && (await wid(page, NEXT).isVisible()); i++) {
       await wid(page, NEXT).click();
       await sleep(300);
