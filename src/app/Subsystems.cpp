@@ -4,6 +4,7 @@
 #include "apps/AppsSubsystem.h"
 #include "behaviours/BehavioursSubsystem.h"
 #include "clothing/ClothingSubsystem.h"
+#include "cooking/CookingSubsystem.h"
 #include "core/CoreSubsystem.h"
 #include "health/HealthSubsystem.h"
 #include "items/ItemsSubsystem.h"
@@ -28,6 +29,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &ClothingSubsystem(),
         &WorldSubsystem(),
         &WeatherSubsystem(),
+        &CookingSubsystem(),
         &ScenesSubsystem(),
         &HealthSubsystem(),
         // Last: its record is applied once every other program-wide object exists.

@@ -3,6 +3,7 @@
 // reads them and hands them over, and they are resolved and checked here with the others.
 #include "items/ItemData.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -91,7 +92,7 @@ public:
         GamePropsDataBase* raw = rec.get();
         std::string id = rec->ID;
         if (!d_.allInitialProps.Add(std::move(rec), id, file, path, E())) {
-            inlineBehaviours_.erase(raw);
+            Forget(raw);
             return false;
         }
         where_[raw] = {file, path};
@@ -99,13 +100,20 @@ public:
     }
 
     // Drops what was read of a kind that is not added.
-    void Forget(const GamePropsDataBase* k) { inlineBehaviours_.erase(k); }
+    void Forget(const GamePropsDataBase* k) {
+        inlineBehaviours_.erase(k);
+        inlineCook_.erase(k);
+    }
 
     // ---- phase two: resolving ----
 
     void Resolve() {
         for (const auto& rec : d_.allInitialProps) ResolveBehaviour(*rec, where_[rec.get()]);
+        for (const auto& rec : d_.allInitialProps)
+            if (auto* dish = dynamic_cast<GamePropsCookDishData*>(rec.get()))
+                ResolveDish(*dish, where_[rec.get()]);
         ResolveStarting();
+        ResolveDishPanel();
     }
 
     // ---- phase three: checking ----
@@ -125,6 +133,9 @@ private:
             return;
         }
         if (const engine::Json* list = top.Raw("props")) ReadKinds(file, *list);
+        if (const engine::Json* list = top.Raw("dishes")) ReadDishes(file, *list);
+        if (const engine::Json* panel = top.Raw("allDishCanCookData"))
+            if (sections_.Claim(file, "allDishCanCookData", E())) ReadDishPanel(file, *panel);
         if (const engine::Json* bag = top.Raw("playerBag"))
             if (sections_.Claim(file, "playerBag", E())) ReadBag(file, *bag);
         if (const engine::Json* st = top.Raw("storages"))
@@ -155,6 +166,83 @@ private:
                 continue;
             }
             AddKind(std::move(rec), file, path);
+        }
+    }
+
+    void ReadDishes(const std::string& file, const engine::Json& list) {
+        if (!list.is_array()) {
+            E().Add(file, "dishes", "expected a list");
+            return;
+        }
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            std::string path = engine::RecordPath(list[i], "dishes", i);
+            engine::JsonReader r(list[i], file, path, E());
+            if (!r.IsObject()) {
+                E().Add(file, path, "expected an object");
+                continue;
+            }
+            std::size_t before = E().Lines().size();
+            auto rec = std::make_unique<GamePropsCookDishData>();
+            ReadCommon(r, *rec, false);
+            if (const engine::Json* c = r.Raw("cookData")) {
+                if (c->is_string())
+                    rec->cookDataID = c->get<std::string>();
+                else if (c->is_object())
+                    inlineCook_[rec.get()] = *c;
+                else
+                    r.Fail("cookData", "expected a behaviour ID or a behaviour record");
+            } else {
+                r.Fail("cookData", "a dish needs the behaviour of cooking it");
+            }
+            ReadRecipe(file, path, r, *rec);
+            r.Finish();
+            if (E().Lines().size() != before) {
+                Forget(rec.get());
+                continue;
+            }
+            AddKind(std::move(rec), file, path);
+        }
+    }
+
+    void ReadRecipe(const std::string& file, const std::string& path, engine::JsonReader& r,
+                    GamePropsCookDishData& dish) {
+        const engine::Json* list = r.Raw("Ingredients");
+        if (!list) {
+            r.Fail("Ingredients", "a dish needs its recipe");
+            return;
+        }
+        if (!list->is_array() || list->empty()) {
+            r.Fail("Ingredients", "expected a list of at least one ingredient");
+            return;
+        }
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            std::string at = path + ".Ingredients[" + std::to_string(i) + "]";
+            engine::JsonReader e((*list)[i], file, at, E());
+            if (!e.IsObject()) {
+                E().Add(file, at, "expected an object");
+                continue;
+            }
+            GamePropsCookDishData::Ingredient ing;
+            e.Get("ingredient", ing.ingredientID);
+            if (e.Get("ingredientCount", ing.ingredientCount) && ing.ingredientCount < 1)
+                e.Fail("ingredientCount", "must be at least 1");
+            e.Finish();
+            dish.Ingredients.push_back(std::move(ing));
+        }
+    }
+
+    void ReadDishPanel(const std::string& file, const engine::Json& j) {
+        if (!j.is_array()) {
+            E().Add(file, "allDishCanCookData", "expected a list of dish IDs");
+            return;
+        }
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            std::string path = "allDishCanCookData[" + std::to_string(i) + "]";
+            if (!j[i].is_string()) {
+                E().Add(file, path, "expected a dish ID");
+                continue;
+            }
+            dishPanel_.push_back({file, path, j[i].get<std::string>(), 0});
         }
     }
 
@@ -228,8 +316,9 @@ private:
     // Using an item opens the behaviour panel, so its record is read and checked like any
     // behaviour; the item only adds a default ID and a required duration.
     bool ReadUseBehaviour(engine::Json j, const std::string& file, const std::string& path,
-                          const GamePropsDataBase& kind, BehaviorData& out) {
-        if (!j.contains("ID")) j["ID"] = "use_" + kind.ID;
+                          const GamePropsDataBase& kind, BehaviorData& out,
+                          const char* idPrefix = "use_") {
+        if (!j.contains("ID")) j["ID"] = idPrefix + kind.ID;
         std::size_t before = E().Lines().size();
         if (!ReadBehaviourRecord(j, file, path, E(), out)) return false;
         if (out.time.empty()) E().Add(file, path + ".time", "an item's behaviour needs a duration");
@@ -273,6 +362,63 @@ private:
                         "\" has no durations, so the panel cannot show it");
     }
 
+    // The behaviour of cooking a dish, by ID or written inside it, and its recipe's kinds: every
+    // ingredient is perishable, since its units are counted as records.
+    void ResolveDish(GamePropsCookDishData& dish, const Where& w) {
+        auto inl = inlineCook_.find(&dish);
+        if (inl != inlineCook_.end()) {
+            auto rec = std::make_unique<BehaviorData>();
+            if (GlobalData::Latest() &&
+                ReadUseBehaviour(inl->second, w.file, w.path + ".cookData", dish, *rec, "cook_")) {
+                dish.cookData = rec.get();
+                d_.useBehaviours.push_back(std::move(rec));
+            }
+        } else if (!dish.cookDataID.empty()) {
+            const BehaviourCatalog* behaviours = BehaviourCatalog::Latest();
+            dish.cookData = behaviours ? behaviours->Find(dish.cookDataID) : nullptr;
+            if (!dish.cookData)
+                E().Add(w.file, w.path + ".cookData",
+                        "behaviour \"" + dish.cookDataID + "\" is not defined");
+            else if (dish.cookData->time.empty())
+                E().Add(w.file, w.path + ".cookData",
+                        "behaviour \"" + dish.cookDataID +
+                            "\" has no durations, so the panel cannot show it");
+        }
+        for (std::size_t i = 0; i < dish.Ingredients.size(); ++i) {
+            auto& ing = dish.Ingredients[i];
+            const std::string at = w.path + ".Ingredients[" + std::to_string(i) + "].ingredient";
+            ing.ingredient = d_.Find(ing.ingredientID);
+            if (!ing.ingredient)
+                E().Add(w.file, at, "item \"" + ing.ingredientID + "\" is not defined");
+            else if (!ing.ingredient->ifHaveQualityPeriod)
+                E().Add(w.file, at,
+                        "item \"" + ing.ingredientID +
+                            "\" has no quality period, so its units cannot be counted");
+            for (std::size_t j = 0; j < i; ++j)
+                if (dish.Ingredients[j].ingredientID == ing.ingredientID)
+                    E().Add(w.file, at, "\"" + ing.ingredientID + "\" is already in the recipe");
+        }
+    }
+
+    void ResolveDishPanel() {
+        if (dishPanel_.empty()) {
+            for (const auto& rec : d_.allInitialProps)
+                if (auto* dish = dynamic_cast<const GamePropsCookDishData*>(rec.get()))
+                    if (dish->ifUse) d_.allDishCanCookData.push_back(dish);
+            return;
+        }
+        for (const auto& p : dishPanel_) {
+            const GamePropsCookDishData* dish = d_.FindDish(p.id);
+            auto& list = d_.allDishCanCookData;
+            if (!dish)
+                E().Add(p.file, p.path, "dish \"" + p.id + "\" is not defined");
+            else if (std::find(list.begin(), list.end(), dish) != list.end())
+                E().Add(p.file, p.path, "dish \"" + p.id + "\" is listed already");
+            else
+                list.push_back(dish);
+        }
+    }
+
     void CheckKind(const GamePropsDataBase& k, const Where& w) {
         auto fail = [&](const char* key, const std::string& problem) {
             E().Add(w.file, w.path + "." + key, problem);
@@ -302,6 +448,9 @@ private:
             fail("PlayerMoveWayDB", "only vehicles give a movement way");
         if (k.type == PropType::vehicle && k.ifCanOverlap)
             fail("ifCanOverlap", "each vehicle is its own record");
+        // Dishes are eaten from the bag's food tab.
+        if (dynamic_cast<const GamePropsCookDishData*>(&k) && k.type != PropType::food)
+            fail("type", "a dish's type is food");
     }
 
     void ResolveStarting() {
@@ -332,7 +481,9 @@ private:
     engine::OnceSections sections_;
     std::map<const GamePropsDataBase*, Where> where_;
     std::map<const GamePropsDataBase*, engine::Json> inlineBehaviours_;
+    std::map<const GamePropsDataBase*, engine::Json> inlineCook_;
     std::vector<PendingStart> starting_;
+    std::vector<PendingStart> dishPanel_;
 };
 
 engine::LoadedContent<ItemGlobalData>& Content() {

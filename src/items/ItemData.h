@@ -23,6 +23,19 @@ class Engine;
 
 namespace lifesim {
 
+// A dish: a kind of its own (eaten through its behaviorData like any food) with the behaviour of
+// cooking it and its recipe. Written in the "dishes" list of an items file.
+struct GamePropsCookDishData : GamePropsDataBase {
+    struct Ingredient {
+        const GamePropsDataBase* ingredient = nullptr;
+        std::string ingredientID;  // as authored, resolved into ingredient
+        int ingredientCount = 0;   // units needed
+    };
+    const BehaviorData* cookData = nullptr;
+    std::string cookDataID;  // as authored, resolved into cookData
+    std::vector<Ingredient> Ingredients;
+};
+
 class ItemGlobalData {
 public:
     // The loaded data of the running program, or null before LoadItemData succeeded.
@@ -50,6 +63,13 @@ public:
     };
     // What a new game owns besides the starting outfit.
     std::vector<StartingProp> startingProps;
+
+    // The dishes a cooking place offers, in display order ("allDishCanCookData"; every dish when
+    // unset).
+    std::vector<const GamePropsCookDishData*> allDishCanCookData;
+    const GamePropsCookDishData* FindDish(std::string_view id) const {
+        return dynamic_cast<const GamePropsCookDishData*>(Find(id));
+    }
 
     // Behaviours written inside item records (using one unit); owned here.
     std::vector<std::unique_ptr<BehaviorData>> useBehaviours;

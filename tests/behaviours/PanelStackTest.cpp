@@ -137,7 +137,7 @@ TEST_F(PanelStack, TheFirstRunHintStaysUntilTheFirstActionAndIsRememberedInTheSl
     EXPECT_FALSE(Shown(hint));
 }
 
-TEST_F(PanelStack, LabelledObjectsWithNothingToDoYetSayTheyCannotBeUsed) {
+TEST_F(PanelStack, LabelledObjectsTappedFromAfarSayWhy) {
     for (const char* name : {"GasRing"}) {
         SCOPED_TRACE(name);
         engine::GameObject* obj = engine_->FindByName(name);

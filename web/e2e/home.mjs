@@ -207,11 +207,11 @@ run({}, async ({ browser, url }) => {
   });
 
   await check('a message shows above the status screen', page, async () => {
-    // A tap on the gas ring, which has nothing to do yet, while the screen is open.
+    // A tap on the gas ring from across the room, while the screen is open.
     const gas = await page.evaluate(() => window.__lifesim.objectWorldPos('GasRing'));
     expect(gas, 'no GasRing in the scene');
     // Looked at in the page as soon as it is there: a message lives for two seconds only.
-    const seen = messageOnTop(page, '做不了饭');
+    const seen = messageOnTop(page, '走近煤气灶');
     expect((await post(page, { t: 'ray', o: [gas[0], 1.5, gas[2]], d: [0, -1, 0] })) === 204, 'the tap was refused');
     const where = await seen;
     expect(where === 'top', `the message is not on top of the status screen: ${where}`);
