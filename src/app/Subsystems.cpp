@@ -11,6 +11,7 @@
 #include "save/SaveSubsystem.h"
 #include "scenes/ScenesSubsystem.h"
 #include "settings/SettingsSubsystem.h"
+#include "shops/ShopsSubsystem.h"
 #include "start/StartSubsystem.h"
 #include "ui/UiSubsystem.h"
 #include "weather/WeatherSubsystem.h"
@@ -29,6 +30,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &ClothingSubsystem(),
         &WorldSubsystem(),
         &WeatherSubsystem(),
+        &ShopsSubsystem(),
         &CookingSubsystem(),
         &ScenesSubsystem(),
         &HealthSubsystem(),

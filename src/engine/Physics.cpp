@@ -689,17 +689,21 @@ void Physics::UpdateTriggers() {
 
     std::vector<Membership> exits, enters;
     for (Collider* t : colliders_) {
-        std::set<Collider*> want;
+        // In the bodies' order, not by address: bodies arriving in one step enter in the
+        // order they were made, whatever the heap did.
+        std::vector<Collider*> want;
         if (CountsAsTrigger(t) && !bodies.empty()) {
             WorldShape ts = ShapeOf(*t);
             for (const Body& b : bodies) {
                 // A body never enters a trigger it carries (a sensor under the avatar).
                 if (InSubtree(t->gameObject(), b.c->gameObject())) continue;
-                if (Overlap(ts, b.shape)) want.insert(b.c);
+                if (Overlap(ts, b.shape) && std::find(want.begin(), want.end(), b.c) == want.end())
+                    want.push_back(b.c);
             }
         }
         for (Collider* b : t->inside_)
-            if (!want.count(b)) exits.push_back({t, Serial(t), b, Serial(b)});
+            if (std::find(want.begin(), want.end(), b) == want.end())
+                exits.push_back({t, Serial(t), b, Serial(b)});
         for (Collider* b : want)
             if (!t->inside_.count(b)) enters.push_back({t, Serial(t), b, Serial(b)});
     }

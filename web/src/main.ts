@@ -1,5 +1,6 @@
 // Boots the client: wires the server stream to the 3D view, the interface, sound and input.
 import './style.css';
+import './css/shops.css';
 import './css/cooking.css';
 import './css/health.css';
 import { Sound } from './audio';
