@@ -21,12 +21,13 @@ const std::vector<const engine::Subsystem*>& GameSubsystems();
 // player, stocks, favour, takeout, guilds, game boosting, fundraising, music, difficulty and the
 // group chat; then achievements; then the save service (with the remembered scene and the taxi
 // panel). The HUD and the main interface on it come after the controllers whose values they
-// show. Each controller is created in this order, then each is started in it, so every one
-// finds the ones before it ready.
-inline constexpr std::array<std::string_view, 10> kCreationOrder = {
-    "GameTime",       "WeatherController", "PropertyController",   "GamePropsController",
-    "BuffController", "PlayerController",  "DifficultyController", "CoreHud",
-    "BasicCanvas",    "SceneController",
+// show, and the illnesses, which add their bars to the HUD's status screen, after it. Each
+// controller is created in this order, then each is started in it, so every one finds the ones
+// before it ready.
+inline constexpr std::array<std::string_view, 11> kCreationOrder = {
+    "GameTime",          "WeatherController", "PropertyController",   "GamePropsController",
+    "BuffController",    "PlayerController",  "DifficultyController", "CoreHud",
+    "IllNessController", "BasicCanvas",       "SceneController",
 };
 
 // The loading scene's initialiser makes the game in these steps, one frame apart: the clock (with
@@ -41,12 +42,13 @@ constexpr int CreationStep(std::string_view name) {
 }
 
 // The whole-game save order: the weather and the remembered scene; the player controller,
-// items, properties, buffs, houses, furniture, pets, videos, the bank, video games, stocks; then
-// favour, takeout, guilds, game boosting, fundraising, music, achievements, difficulty and the
-// group chat; the clock last.
-inline constexpr std::array<std::string_view, 8> kSaveOrder = {
-    "WeatherController",  "SceneController", "PlayerController",     "GamePropsController",
-    "PropertyController", "BuffController",  "DifficultyController", "GameTime",
+// items, properties, buffs, illnesses, houses, furniture, pets, videos, the bank, video games,
+// stocks; then favour, takeout, guilds, game boosting, fundraising, music, achievements, difficulty
+// and the group chat; the clock last.
+inline constexpr std::array<std::string_view, 9> kSaveOrder = {
+    "WeatherController",   "SceneController",      "PlayerController",
+    "GamePropsController", "PropertyController",   "BuffController",
+    "IllNessController",   "DifficultyController", "GameTime",
 };
 
 }  // namespace lifesim

@@ -153,7 +153,7 @@ async function statusValues(page) {
   await wid(page, STATUS).waitFor({ state: 'visible', timeout: 5000 });
   const read = () => page.evaluate((root) => {
     const out = {};
-    for (const el of document.querySelectorAll(`[data-wid^="${root}/Body/"] button.w-button`)) {
+    for (const el of document.querySelectorAll(`button.w-button:is([data-wid^="${root}/Body/Props/"], [data-wid^="${root}/Body/Ills/"])`)) {
       const id = el.dataset.wid;
       const name = el.querySelector(`[data-wid="${id}/Name"]`)?.textContent.trim();
       const value = el.querySelector(`[data-wid="${id}/Value"]`)?.textContent.trim();

@@ -21,10 +21,11 @@ function minutes(text) {
 }
 const minutesBetween = (a, b) => (((minutes(b) - minutes(a)) % 1440) + 1440) % 1440;
 
-/** What every property row on the open status screen says, by row id. */
+/** What every property row on the open status screen says, by row id (the illness bars below
+ * them are the health screen's own). */
 const statusRows = (page) => page.evaluate((root) => {
   const rows = {};
-  for (const el of document.querySelectorAll(`[data-wid^="${root}/Body/"] button.w-button`)) {
+  for (const el of document.querySelectorAll(`button.w-button:is([data-wid^="${root}/Body/Props/"], [data-wid^="${root}/Body/Ills/"])`)) {
     if (el.offsetParent) rows[el.dataset.wid] = el.textContent.trim();
   }
   return rows;
@@ -46,7 +47,7 @@ const previewRows = (page) => page.evaluate((root) => {
 /** Each status row as name → value. */
 const statusValues = (page) => page.evaluate((root) => {
   const out = {};
-  for (const el of document.querySelectorAll(`[data-wid^="${root}/Body/"] button.w-button`)) {
+  for (const el of document.querySelectorAll(`button.w-button:is([data-wid^="${root}/Body/Props/"], [data-wid^="${root}/Body/Ills/"])`)) {
     const id = el.dataset.wid;
     const name = el.querySelector(`[data-wid="${id}/Name"]`)?.textContent.trim();
     const value = el.querySelector(`[data-wid="${id}/Value"]`)?.textContent.trim();

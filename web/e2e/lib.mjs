@@ -86,6 +86,13 @@ export async function stopServer() {
   }
 }
 
+/** Plays script-console lines headless on the save root `dataDir` (before the server starts). */
+export function script(dataDir, lines) {
+  return execFileSync(bin, ['--data-dir', dataDir, '--content', content, '--script', '-'], {
+    input: `${lines.join('\n')}\n`, encoding: 'utf8',
+  });
+}
+
 // ---- checks -----------------------------------------------------------------------------
 
 let passed = 0;
@@ -150,7 +157,7 @@ export async function openGame(page, url) {
  * The whole run: a fresh data dir, the server on a free port, headless Chromium; `body` gets
  * {browser, url, port, dataDir}. Prints the tally and exits non-zero on any failure.
  */
-export async function run({ serverArgs = [], startPage = false }, body) {
+export async function run({ serverArgs = [], startPage = false, prepare = null }, body) {
   for (const sig of ['SIGINT', 'SIGTERM']) {
     process.on(sig, () => { stopServer().finally(() => process.exit(130)); });
   }
@@ -163,6 +170,7 @@ export async function run({ serverArgs = [], startPage = false }, body) {
   }, 300000);
   try {
     expect(fs.existsSync(bin), `no server binary at ${bin} (set LIFESIM_BIN)`);
+    if (prepare) prepare(dataDir);
     const port = await freePort();
     const proc = await startServer(port, dataDir, serverArgs, { startPage });
     browser = await chromium.launch({ executablePath: findChromium(), headless: true });
