@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/Balance.h"
 #include "app/GameContext.h"
 #include "app/ScriptConsole.h"
 #include "app/Subsystems.h"
@@ -34,6 +35,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     RegisterEngineConsole(console_, *engine_);
     for (const auto* s : GameSubsystems())
         if (s->commands) s->commands(console_, *engine_);
+    RegisterBalanceConsole(console_);
 
     // Starting, reloading and saving a game.
     auto needGame = [] {

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/Balance.h"
 #include "app/Game.h"
 #include "app/ScriptConsole.h"
 #include "apps/SensitiveCheck.h"
@@ -27,6 +28,9 @@ struct Args {
     std::string clientDir;
     std::string script;
     std::string scene;
+    std::string balance;
+    std::string svg;
+    int days = 30;
     std::uint64_t seed = 0;
     bool seedGiven = false;
     bool checkData = false;
@@ -36,6 +40,7 @@ struct Args {
 const char* kUsage =
     "usage: lifesim [--port N] [--host H] [--data-dir DIR] [--content DIR] [--client DIR]\n"
     "               [--seed N] [--scene NAME | --continue] [--script FILE|-] [--check-data]\n"
+    "       lifesim --balance ROUTINE [--days N] [--svg FILE] [--seed N] [--content DIR]\n"
     "  (no --scene, --continue or --script: the splash page, then the start page)\n";
 
 bool ParseArgs(int argc, char** argv, Args& a) {
@@ -68,6 +73,16 @@ bool ParseArgs(int argc, char** argv, Args& a) {
                 if (!value(a.scene)) return false;
             } else if (arg == "--script") {
                 if (!value(a.script)) return false;
+            } else if (arg == "--balance") {
+                if (!value(a.balance)) return false;
+            } else if (arg == "--svg") {
+                if (!value(a.svg)) return false;
+            } else if (arg == "--days") {
+                if (!value(v)) return false;
+                std::size_t used = 0;
+                a.days = std::stoi(v, &used);
+                if (used != v.size() || a.days < 1 || a.days > 3650)
+                    throw std::out_of_range("days");
             } else if (arg == "--seed") {
                 if (!value(v)) return false;
                 std::size_t used = 0;
@@ -98,6 +113,19 @@ bool ParseArgs(int argc, char** argv, Args& a) {
 int main(int argc, char** argv) {
     Args args;
     if (!ParseArgs(argc, argv, args)) return 2;
+
+    const std::string contentDir =
+        args.contentDir.empty() ? lifesim::Game::DefaultContentDir(argv[0]) : args.contentDir;
+    // A balance run plays on a save root of its own, with a fixed seed unless one is given.
+    if (!args.balance.empty()) {
+        engine::Log::SetQuietInfo(true);
+        return lifesim::RunBalance(contentDir, args.balance, args.days, args.svg,
+                                   args.seedGiven ? args.seed : 1, std::cout, std::cerr);
+    }
+    if (!args.svg.empty()) {
+        std::cerr << "lifesim: --svg draws a --balance run\n" << kUsage;
+        return 2;
+    }
 
     lifesim::GameOptions opts;
     opts.contentDir = args.contentDir.empty() ? lifesim::Game::DefaultContentDir(argv[0]) : args.contentDir;
