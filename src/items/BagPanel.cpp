@@ -254,8 +254,7 @@ void BagSlot::Gone() {
     Release();
     props.clear();
     if (owner) owner->ForgetRow(this);
-    if (bagSlotDetailInfo && bagSlotDetailInfo->propSlot == this)
-        bagSlotDetailInfo->propSlot = nullptr;
+    if (bagSlotDetailInfo && bagSlotDetailInfo->propSlot == this) bagSlotDetailInfo->RowGone();
     gameObject().SetActive(false);
     gameObject().Destroy();
 }
@@ -332,6 +331,18 @@ engine::Co BagSlotDetailInfo::Build() {
             RefreshTotals();
         }));
     ready_ = true;
+}
+
+void BagSlotDetailInfo::RowGone() {
+    propSlot = nullptr;
+    StartCoroutine(HideUnlessShownAgain());
+}
+
+// The last unit went from inside one of this panel's own handlers, so the panel waits a frame
+// before taking them down; touching another row meanwhile keeps it open.
+engine::Co BagSlotDetailInfo::HideUnlessShownAgain() {
+    co_await engine::NextFrame{};
+    if (!propSlot && Shown()) Hide();
 }
 
 void BagSlotDetailInfo::ClearLines() {

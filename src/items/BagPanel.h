@@ -133,6 +133,8 @@ public:
 
     void ShowData(BagSlot& slot);
     void Hide();
+    // The row shown has lost its last unit: the panel closes rather than show an empty kind.
+    void RowGone();
     bool Shown() const;
     bool Ready() const { return ready_; }
     const GamePropsDataBase* Kind() const { return kind_; }
@@ -170,6 +172,7 @@ public:
 
 private:
     engine::Co Build();
+    engine::Co HideUnlessShownAgain();
     void ClearLines();
     void SetCommon(std::string caption, std::function<void()> action);
     std::vector<std::shared_ptr<GamePropsBase>> TickedRecords() const;

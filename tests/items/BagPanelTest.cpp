@@ -179,6 +179,38 @@ TEST_F(BagPanelTest, UsingConsumesOnlyOnConfirmAndShowsTheInterval) {
     EXPECT_FALSE(d["lines"][0]["ticked"]);  // AfterBehavior unticked it
 }
 
+TEST_F(BagPanelTest, TheDetailClosesWithTheLastUnitOfItsKind) {
+    // Eating the last bun leaves no row to show, so the detail must not stay open on "馒头 0".
+    Add("food_mantou", 2);
+    Run("bag food");
+    auto& detail = *PlayerBag::ins->bagSlotDetailInfo;
+    for (int left : {1, 0}) {
+        SCOPED_TRACE(left);
+        Run("bag.tick 0 0");
+        Run("bag.do use");
+        EXPECT_TRUE(Run("confirm")["confirmed"]);
+        Frames(3);
+        EXPECT_EQ(detail.Shown(), left > 0);
+        if (left > 0) {
+            EXPECT_EQ(Detail(Run("bag"))["lines"].size(), 1u);
+        }
+    }
+    EXPECT_TRUE(Run("bag")["bag"]["rows"].empty());
+
+    // Touching another row afterwards opens the detail on it as usual.
+    Add("food_mantou", 1);
+    Add("food_water", 1);
+    Run("bag food");
+    Run("bag.tick 0 0");
+    Run("bag.do use");
+    Run("confirm");
+    Run("bag.tick 0 0");  // the water, now the only row
+    Frames(3);
+    EXPECT_TRUE(detail.Shown());
+    ASSERT_NE(detail.Kind(), nullptr);
+    EXPECT_EQ(detail.Kind()->ID, "food_water");
+}
+
 TEST_F(BagPanelTest, SellingThreeUnitsAtTwentyAddsSixty) {
     auto* chicken = const_cast<lifesim::GamePropsDataBase*>(Kind("food_friedchicken"));
     const int oldPrice = chicken->soldPrice;

@@ -7,13 +7,10 @@
 // It tests the client as built in dist/ (npm run build).
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
-import { check, expect, openGame, readyTip, run, shot, sleep, startServer, stopServer, until, walkUntil, webDir } from './lib.mjs';
+import { check, expect, openGame, run, shot, startServer, stopServer, until, webDir } from './lib.mjs';
+import { COOK, cookDish, dishRow, eatFromBag, openGasRing } from './kitchen.mjs';
 
-const COOK = 'CookCanvas/Cook';
-const BEH = 'BehaviourCanvas/Behavior';
-const BAG = 'BagCanvas/Bag';
 const wid = (page, id) => page.locator(`[data-wid="${id}"]`);
-const textOf = async (page, id) => (await wid(page, id).textContent())?.trim() ?? '';
 const bin = path.resolve(webDir, process.env.LIFESIM_BIN || '../build/lifesim');
 const content = path.resolve(webDir, process.env.LIFESIM_CONTENT || '../data');
 
@@ -49,24 +46,6 @@ const overlaps = (page, root) => page.evaluate((root) => {
   return out;
 }, root);
 
-/** The dish row of the cooking panel with this name: {id, lines, ready}. */
-const dishRow = (page, name) => page.evaluate(([root, name]) => {
-  for (const el of document.querySelectorAll(`[data-wid^="${root}/Body/Rows/Dishes/Dish"]`)) {
-    if (!/\/Dish\d+$/.test(el.dataset.wid)) continue;
-    if (el.querySelector(`[data-wid="${el.dataset.wid}/Name"]`)?.textContent.trim() !== name) continue;
-    const lines = [...el.querySelectorAll(`[data-wid^="${el.dataset.wid}/Ingredients/Line"]`)]
-      .filter((l) => /\/Line\d+$/.test(l.dataset.wid))
-      .map((l) => `${l.querySelector('[data-wid$="/Name"]').textContent.trim()} ${l.querySelector('[data-wid$="/Val"]').textContent.trim()}`);
-    const btn = el.querySelector(`[data-wid="${el.dataset.wid}/Buttons/Cook"]`);
-    return { id: el.dataset.wid, lines, ready: !!btn && !btn.disabled };
-  }
-  return null;
-}, [COOK, name]);
-
-const bagRows = (page) => page.evaluate((root) => [...document.querySelectorAll(`[data-wid^="${root}/Body/Rows/Content/Row"]`)]
-  .filter((el) => el.offsetParent && /\/Row\d+$/.test(el.dataset.wid))
-  .map((el) => ({ id: el.dataset.wid, name: el.querySelector(`[data-wid="${el.dataset.wid}/Name"]`)?.textContent.trim() })), BAG);
-
 run({}, async ({ browser, port, dataDir }) => {
   // A saved game whose bag holds eggs and tomatoes for two dishes, written by the script console;
   // the server then goes on with it.
@@ -83,15 +62,7 @@ run({}, async ({ browser, port, dataDir }) => {
 
     await check(`${size}: the gas ring opens the cooking panel with every control on screen`, page, async () => {
       await openGame(page, proc.url);
-      for (let i = 0; i < 4 && !(await readyTip(page, '做饭')); i++) {
-        await walkUntil(page, async () => {
-          const p = await page.evaluate(() => window.__lifesim.objectWorldPos('GasRing'));
-          return [p[0] - 0.8, p[2]];
-        }, async () => !!(await readyTip(page, '做饭')), 40000, 'the usable 做饭 tip');
-        await sleep(400);
-      }
-      await (await until(() => readyTip(page, '做饭'), 5000, 'the 做饭 tip')).click();
-      await wid(page, COOK).waitFor({ state: 'visible', timeout: 5000 });
+      await openGasRing(page);
       const row = await until(() => dishRow(page, '西红柿炒蛋'), 5000, 'the 西红柿炒蛋 row');
       const want = size === '1280x720' ? ['鸡蛋 4/2', '西红柿 4/2'] : ['鸡蛋 2/2', '西红柿 2/2'];
       expect(JSON.stringify(row.lines) === JSON.stringify(want), `lines ${JSON.stringify(row.lines)}`);
@@ -106,17 +77,8 @@ run({}, async ({ browser, port, dataDir }) => {
     });
 
     await check(`${size}: 西红柿炒蛋 is cooked through the behaviour panel's confirm`, page, async () => {
-      const row = await dishRow(page, '西红柿炒蛋');
-      await wid(page, `${row.id}/Buttons/Cook`).click();
-      await wid(page, BEH).waitFor({ state: 'visible', timeout: 5000 });
-      const confirm = page.locator(`[data-wid^="${BEH}/"] button.w-button:visible`, { hasText: '确认' }).first();
-      await until(async () => (await confirm.count()) && (await confirm.isEnabled()), 5000, 'the confirm button');
-      const text = (await wid(page, BEH).innerText()).replace(/\s+/g, ' ');
+      const text = await cookDish(page, '西红柿炒蛋', () => shot(page, `cook-${size}-behaviour`));
       expect(text.includes('做西红柿炒蛋') && text.includes('时长：30分'), `behaviour panel: ${text.slice(0, 120)}`);
-      await shot(page, `cook-${size}-behaviour`);
-      await confirm.click();
-      await page.locator('.toast', { hasText: '已制作1个西红柿炒蛋，自动放入背包。' }).first().waitFor({ state: 'visible', timeout: 5000 });
-      await wid(page, BEH).waitFor({ state: 'hidden', timeout: 5000 });
       const after = await until(async () => {
         const r = await dishRow(page, '西红柿炒蛋');
         return r && r.lines[0].endsWith(size === '1280x720' ? '2/2' : '0/2') ? r : null;
@@ -128,25 +90,7 @@ run({}, async ({ browser, port, dataDir }) => {
     });
 
     await check(`${size}: the dish is eaten from the bag`, page, async () => {
-      await wid(page, 'HudCanvas/LowerRight/Bag').click();
-      await wid(page, BAG).waitFor({ state: 'visible', timeout: 5000 });
-      const dish = await until(async () => (await bagRows(page)).find((r) => r.name === '西红柿炒蛋'), 5000, 'the dish in the food tab');
-      await wid(page, dish.id).click();
-      const box = page.locator(`[data-wid^="${BAG}/Body/Controls/Detail/Lines/"][data-wid$="/CheckBox"]:visible`).first();
-      await box.waitFor({ state: 'visible', timeout: 5000 });
-      await box.click();
-      const use = wid(page, `${BAG}/Buttons/Common`);
-      await until(async () => (await use.isEnabled()) && (await use.textContent()).trim() === '使用', 3000, 'the 使用 button');
-      await use.click();
-      await wid(page, BEH).waitFor({ state: 'visible', timeout: 5000 });
-      const confirm = page.locator(`[data-wid^="${BEH}/"] button.w-button:visible`, { hasText: '确认' }).first();
-      await until(async () => (await confirm.count()) && (await confirm.isEnabled()), 5000, 'the confirm button');
-      expect((await wid(page, BEH).innerText()).includes('吃西红柿炒蛋'), 'not the eating behaviour');
-      await confirm.click();
-      await wid(page, BEH).waitFor({ state: 'hidden', timeout: 5000 });
-      await until(async () => !(await bagRows(page)).find((r) => r.name === '西红柿炒蛋'), 5000, 'the dish to be eaten');
-      await shot(page, `cook-${size}-eaten`);
-      await wid(page, `${BAG}/Header/Close`).click();
+      await eatFromBag(page, '西红柿炒蛋', () => shot(page, `cook-${size}-eaten`));
     });
     await context.close();
   }

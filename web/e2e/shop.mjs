@@ -1,12 +1,14 @@
 // End-to-end test of the shops: from 栖梧镇 into 满仓超市, the counter opens the shop panel with
 // every control on screen; 鸡蛋 and 西红柿 are bought through the detail and the count slider; two
-// hours of 理货 at the shelf bring the clock to the clothes shop's opening; in 衣拾服装店 a
-// garment is chosen, a colour picked and tried on, and bought; closing takes the try-on off.
+// hours of 理货 at the shelf bring the clock to the clothes shop's opening; at home the bought
+// eggs and tomatoes become 西红柿炒蛋 on the gas ring, and it is eaten from the bag; in 衣拾服装店
+// a garment is chosen, a colour picked and tried on, and bought; closing takes the try-on off.
 // Screenshots at 844×390 and 1280×720.
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/shop.mjs
 // It tests the client as built in dist/ (npm run build).
 import { check, expect, messageOnTop, openGame, readyTip, run, shot, sleep, until, walkRoute, walkUntil } from './lib.mjs';
+import { COOK, cookDish, dishRow, eatFromBag, openGasRing } from './kitchen.mjs';
 
 const SHOP = 'StallCanvas/Shop';
 const DETAIL = `${SHOP}/Body/Controls/Detail`;
@@ -14,6 +16,7 @@ const BUY = `${SHOP}/Buttons/Buy`;
 const BEH = 'BehaviourCanvas/Behavior';
 const TITLE = 'HudCanvas/SceneName';
 const LOADING = 'LoadingCanvas/Panel';
+const HOME = '城中村单间';
 const PHONE = { width: 844, height: 390 };
 const DESKTOP = { width: 1280, height: 720 };
 
@@ -172,10 +175,24 @@ run({ serverArgs: ['--scene', 'Village1'] }, async ({ browser, url }) => {
     await until(async () => /^1[0-9]:/.test(await textOf(page, 'HudCanvas/Hud/Clock')), 5000, 'the clock past 10:00');
   });
 
-  await check('in the clothes shop a garment is tried on in a chosen colour and bought', page, async () => {
+  await check('at home the bought eggs and tomatoes are cooked into 西红柿炒蛋 and eaten', page, async () => {
     await walkAndTap(page, 'Exit', '离开');
     await arriveAt(page, '栖梧镇');
-    await walkAndTap(page, 'Door_Cloth', '进入衣拾服装店', [[46, 40], [100, 40]]);
+    await walkAndTap(page, 'Door_HomeSmall', '进入城中村单间', [[46, 40], [30, 40], [30, 10]]);
+    await arriveAt(page, HOME);
+    await openGasRing(page);
+    const row = await until(() => dishRow(page, '西红柿炒蛋'), 5000, 'the 西红柿炒蛋 row');
+    expect(JSON.stringify(row.lines) === JSON.stringify(['鸡蛋 2/2', '西红柿 2/2']), `the bought ingredients: ${JSON.stringify(row.lines)}`);
+    await cookDish(page, '西红柿炒蛋');
+    await wid(page, `${COOK}/Header/Close`).click();
+    await wid(page, COOK).waitFor({ state: 'hidden', timeout: 5000 });
+    await eatFromBag(page, '西红柿炒蛋', () => bothSizes(page, 'shop-home-eaten'));
+  });
+
+  await check('in the clothes shop a garment is tried on in a chosen colour and bought', page, async () => {
+    await walkAndTap(page, 'Door_Out', '离开');
+    await arriveAt(page, '栖梧镇');
+    await walkAndTap(page, 'Door_Cloth', '进入衣拾服装店', [[30, 22], [30, 40], [100, 40]]);
     await arriveAt(page, '衣拾服装店');
     const clothes = await openCounter(page);
     expect(!clothes.some((g) => ['马尾', '百褶裙', '直筒牛仔裤'].includes(g.name)), `a girl's or shared garment is listed: ${clothes.map((g) => g.name).join(' ')}`);
