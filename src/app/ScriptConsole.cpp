@@ -5,6 +5,7 @@
 #include <istream>
 #include <ostream>
 
+#include "engine/ConsoleDrive.h"
 #include "engine/Physics.h"
 #include "engine/Scenes.h"
 #include "engine/Ui.h"
@@ -19,7 +20,8 @@ namespace {
 double ParseNumber(const std::string& s) {
     std::size_t used = 0;
     double v = std::stod(s, &used);
-    if (used != s.size() || !std::isfinite(v)) throw std::invalid_argument("bad number \"" + s + "\"");
+    if (used != s.size() || !std::isfinite(v))
+        throw std::invalid_argument("bad number \"" + s + "\"");
     return v;
 }
 
@@ -33,10 +35,6 @@ long long ParseCount(const std::string& s, long long max) {
 
 void Need(const std::vector<std::string>& a, std::size_t n) {
     if (a.size() != n) throw std::invalid_argument("expects " + std::to_string(n) + " argument(s)");
-}
-
-void StepFrames(engine::Engine& e, long long n) {
-    for (long long i = 0; i < n && !e.QuitRequested(); ++i) e.Step(kScriptFrame);
 }
 
 Json WidgetTree(engine::Widget& w) {
@@ -58,7 +56,8 @@ Json WidgetTree(engine::Widget& w) {
 
 // Queues an event for a widget that exists, then runs the frame that applies it.
 ConsoleResult Act(engine::Engine& e, engine::InputEvent ev) {
-    if (!ev.id.empty() && !e.FindWidget(ev.id)) return ConsoleResult::Error("no widget \"" + ev.id + "\"");
+    if (!ev.id.empty() && !e.FindWidget(ev.id))
+        return ConsoleResult::Error("no widget \"" + ev.id + "\"");
     e.Inputs().Push(std::move(ev));
     e.Step(kScriptFrame);
     return ConsoleResult::Ok();
@@ -70,14 +69,14 @@ void RegisterEngineConsole(engine::ConsoleCommands& c, engine::Engine& e) {
     using T = engine::InputEvent::Type;
     c.Register("frames", "frames N", [&e](const auto& a) {
         Need(a, 1);
-        StepFrames(e, ParseCount(a[0], 100'000'000));
+        engine::drive::Frames(e, ParseCount(a[0], 100'000'000));
         return ConsoleResult::Ok();
     });
     c.Register("seconds", "seconds S", [&e](const auto& a) {
         Need(a, 1);
         double s = ParseNumber(a[0]);
         if (s < 0 || s > 1e6) throw std::invalid_argument("seconds out of range");
-        StepFrames(e, std::llround(s * 60.0));
+        engine::drive::Frames(e, std::llround(s * 60.0));
         return ConsoleResult::Ok();
     });
     c.Register("click", "click ID", [&e](const auto& a) {
@@ -130,7 +129,8 @@ void RegisterEngineConsole(engine::ConsoleCommands& c, engine::Engine& e) {
             ev.dir[i] = static_cast<float>(ParseNumber(a[i + 3]));
         }
         if (glm::length(ev.dir) < 1e-6f) throw std::invalid_argument("direction must not be zero");
-        auto hit = e.physics().Raycast(ev.origin, ev.dir, 500.0f, engine::Physics::kAllLayers, true);
+        auto hit =
+            e.physics().Raycast(ev.origin, ev.dir, 500.0f, engine::Physics::kAllLayers, true);
         Json j{{"ray", hit ? Json(hit->collider->gameObject().Name()) : Json(nullptr)}};
         if (hit) j["distance"] = hit->distance;
         auto r = Act(e, ev);
@@ -157,7 +157,9 @@ void RegisterEngineConsole(engine::ConsoleCommands& c, engine::Engine& e) {
         Json j{{"scene", e.scenes().CurrentName()}, {"avatar", nullptr}};
         if (auto* av = e.FindById(e.AvatarId())) {
             glm::vec3 p = av->WorldPosition();
-            auto r = [](float f) { return std::round(static_cast<double>(f) * 1000.0) / 1000.0 + 0.0; };
+            auto r = [](float f) {
+                return std::round(static_cast<double>(f) * 1000.0) / 1000.0 + 0.0;
+            };
             j["avatar"] = Json::array({r(p.x), r(p.y), r(p.z)});
         }
         return ConsoleResult::Answer(j);
@@ -189,7 +191,7 @@ int RunScript(engine::ConsoleCommands& console, engine::Engine& engine, std::ist
         if (!r.error.empty()) {
             ++failures;
             out << Json{{"error", r.error}, {"line", lineNo}}.dump(-1, ' ', false,
-                                                                  Json::error_handler_t::replace)
+                                                                   Json::error_handler_t::replace)
                 << '\n';
         } else if (r.answer) {
             out << r.answer->dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';

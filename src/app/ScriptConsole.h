@@ -6,11 +6,12 @@
 #include <iosfwd>
 
 #include "engine/Console.h"
+#include "engine/ConsoleDrive.h"
 #include "engine/Engine.h"
 
 namespace lifesim {
 
-constexpr float kScriptFrame = 1.0f / 60.0f;
+constexpr float kScriptFrame = engine::drive::kFrame;
 
 // The engine-level commands: frames, seconds, click, toggle, slider, text, joystick, ray, ui,
 // find, scene, app.

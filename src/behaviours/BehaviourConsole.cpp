@@ -8,6 +8,7 @@
 #include "behaviours/BehaviorGo.h"
 #include "core/GameTime.h"
 #include "engine/Console.h"
+#include "engine/ConsoleDrive.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Ui.h"
@@ -21,22 +22,11 @@ namespace {
 using engine::ConsoleResult;
 using engine::Json;
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-void Frames(engine::Engine& e, int n) {
-    for (int i = 0; i < n; ++i) e.Step(kFrame);
-}
+using engine::drive::Frames;
 
 engine::GameObject* FindAvatar(engine::Engine& e) {
     if (PlayerMove::PlayerIns) return &PlayerMove::PlayerIns->gameObject();
     return e.AvatarId() ? e.FindById(e.AvatarId()) : nullptr;
-}
-
-void Click(engine::Engine& e, const std::string& id) {
-    engine::InputEvent ev;
-    ev.type = engine::InputEvent::Type::Click;
-    ev.id = id;
-    e.Inputs().Push(ev);
 }
 
 Json RowsJson(const std::vector<Behavior::RowView>& rows) {
@@ -144,7 +134,7 @@ void RegisterBehaviourConsole(engine::ConsoleCommands& console, engine::Engine& 
                                         "\" is faded: stand by it first (near " + args[0] + ")");
         // Read before the tap: a tip whose object goes away (a pickup) goes with it.
         const std::string text = w->Text();
-        Click(engine, id);
+        engine::drive::QueueTap(engine, id);
         Frames(engine, 1);
         // The panel builds its content one frame after opening.
         for (int i = 0;
@@ -166,12 +156,7 @@ void RegisterBehaviourConsole(engine::ConsoleCommands& console, engine::Engine& 
         if (!engine::ParseArg(args[0], n) || n < 0 || n >= steps)
             return ConsoleResult::Error("N must be a step from 0 to " + std::to_string(steps - 1));
         if (steps > 1) {
-            engine::InputEvent ev;
-            ev.type = engine::InputEvent::Type::Slider;
-            ev.id = b->scrollbar->Id();
-            ev.value = static_cast<float>(n);
-            engine.Inputs().Push(ev);
-            Frames(engine, 1);
+            engine::drive::Slide(engine, b->scrollbar->Id(), static_cast<float>(n));
         }
         return ConsoleResult::Answer(DescribeBehaviourPanel());
     });
@@ -182,7 +167,7 @@ void RegisterBehaviourConsole(engine::ConsoleCommands& console, engine::Engine& 
             return ConsoleResult::Error("the behaviour panel is not open");
         const std::string id = b->data->ID;
         const std::size_t before = WarningController::Recent().size();
-        Click(engine, b->confirmBtn->Id());
+        engine::drive::QueueTap(engine, b->confirmBtn->Id());
         Frames(engine, 1);
         const bool confirmed = !b->IsOpen();
         Json j{{"confirm", id},

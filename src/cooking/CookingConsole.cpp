@@ -4,6 +4,7 @@
 #include "behaviours/Behavior.h"
 #include "cooking/CookFoodForCanvas.h"
 #include "engine/Console.h"
+#include "engine/ConsoleDrive.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "items/GamePropsController.h"
@@ -17,9 +18,7 @@ namespace {
 using engine::ConsoleResult;
 using engine::Json;
 
-void Frames(engine::Engine& e, int n) {
-    for (int i = 0; i < n; ++i) e.Step(1.0f / 60.0f);
-}
+using engine::drive::Frames;
 
 CookFoodForCanvas* OpenPanel(engine::Engine& e) {
     CookFoodForCanvas& c = CookFoodForCanvas::Create(e);
@@ -66,11 +65,7 @@ ConsoleResult Make(engine::Engine& e, const std::vector<std::string>& args) {
         return ConsoleResult::Error("not enough ingredients for " + row->data->propName + ": " +
                                     RowJson(*row)["needs"].dump());
     const std::size_t before = WarningController::Recent().size();
-    engine::InputEvent ev;
-    ev.type = engine::InputEvent::Type::Click;
-    ev.id = row->cookBtn->Id();
-    e.Inputs().Push(std::move(ev));
-    Frames(e, 1);
+    engine::drive::Tap(e, row->cookBtn->Id());
     for (int i = 0; i < 3 && Behavior::ins && Behavior::ins->IsOpen() && !Behavior::ins->Ready();
          ++i)
         Frames(e, 1);

@@ -4,6 +4,7 @@
 #include "behaviours/Behavior.h"
 #include "core/GameTime.h"
 #include "engine/Console.h"
+#include "engine/ConsoleDrive.h"
 #include "engine/Engine.h"
 #include "health/Hospital.h"
 #include "health/IllNess.h"
@@ -19,9 +20,7 @@ ConsoleResult NeedGame() {
     return ConsoleResult::Error("no game is running (game.new or game.load)");
 }
 
-void Frames(engine::Engine& e, int n) {
-    for (int i = 0; i < n; ++i) e.Step(1.0f / 60.0f);
-}
+using engine::drive::Frames;
 
 Json DoctorsJson(const HospitalSectionCanvas& c) {
     Json list = Json::array();

@@ -3,6 +3,7 @@
 
 #include "behaviours/Behavior.h"
 #include "engine/Console.h"
+#include "engine/ConsoleDrive.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "items/BagPanel.h"
@@ -17,36 +18,18 @@ namespace {
 using engine::ConsoleResult;
 using engine::Json;
 
-void Frames(engine::Engine& e, int n) {
-    for (int i = 0; i < n; ++i) e.Step(1.0f / 60.0f);
-}
-
-void Push(engine::Engine& e, engine::InputEvent ev) {
-    e.Inputs().Push(std::move(ev));
-    Frames(e, 1);
-}
+using engine::drive::Frames;
 
 void Click(engine::Engine& e, const engine::Widget& w) {
-    engine::InputEvent ev;
-    ev.type = engine::InputEvent::Type::Click;
-    ev.id = w.Id();
-    Push(e, ev);
+    engine::drive::Tap(e, w.Id());
 }
 
 void SetToggle(engine::Engine& e, const engine::Toggle& t, bool on) {
-    engine::InputEvent ev;
-    ev.type = engine::InputEvent::Type::Toggle;
-    ev.id = t.Id();
-    ev.on = on;
-    Push(e, ev);
+    engine::drive::SetToggle(e, t.Id(), on);
 }
 
 void Slide(engine::Engine& e, const engine::Slider& s, float v) {
-    engine::InputEvent ev;
-    ev.type = engine::InputEvent::Type::Slider;
-    ev.id = s.Id();
-    ev.value = v;
-    Push(e, ev);
+    engine::drive::Slide(e, s.Id(), v);
 }
 
 // The panel the bag commands work on: the one opened last while it is open.

@@ -8,6 +8,7 @@
 #include "behaviours/BehaviorGo.h"
 #include "behaviours/BehaviourConsole.h"
 #include "engine/Console.h"
+#include "engine/ConsoleDrive.h"
 #include "engine/Engine.h"
 #include "engine/Scenes.h"
 #include "engine/Ui.h"
@@ -25,13 +26,10 @@ using engine::Json;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 // A change takes at least two seconds of bar; far more than that means it is stuck.
 constexpr int kMaxChangeFrames = 60 * 30;
 
-void Frames(engine::Engine& e, int n) {
-    for (int i = 0; i < n && !e.QuitRequested(); ++i) e.Step(kFrame);
-}
+using engine::drive::Frames;
 
 void Collect(engine::GameObject& obj, std::vector<ChangeScene*>& out) {
     if (!obj.ActiveInHierarchy()) return;
@@ -67,13 +65,7 @@ bool RunChange(engine::Engine& e, const std::string& scene) {
     return false;
 }
 
-void Click(engine::Engine& e, const std::string& id) {
-    engine::InputEvent ev;
-    ev.type = engine::InputEvent::Type::Click;
-    ev.id = id;
-    e.Inputs().Push(ev);
-    Frames(e, 1);
-}
+using engine::drive::Tap;
 
 ChangeScene* NearestDoor(engine::Engine& e, const glm::vec3& at) {
     ChangeScene* best = nullptr;
@@ -130,7 +122,7 @@ ConsoleResult Goto(engine::Engine& e, const std::string& name) {
     }
     // The door goes with its scene.
     const std::string target = door->Destination();
-    Click(e, buttons[index]->GetComponent<engine::Widget>()->Id());
+    Tap(e, buttons[index]->GetComponent<engine::Widget>()->Id());
     if (!MySceneLoader::Busy()) {
         const std::string text = RefusalText(door->nextScenedata);
         goBack();
@@ -166,9 +158,9 @@ ConsoleResult Taxi(engine::Engine& e, const std::string& scene) {
     });
     // The fare shown when the row is tapped is the one paid.
     const int shownFare = row->GetPriceByTime();
-    Click(e, row->button->Id());
+    Tap(e, row->button->Id());
     if (GlobalConfirmCanvas::ins && GlobalConfirmCanvas::ins->IsOpen())
-        Click(e, std::string(UiKitIds::ConfirmBtn));
+        Tap(e, std::string(UiKitIds::ConfirmBtn));
     if (fare < 0) {
         const std::string text = RefusalText(row->target);
         panel->Close();

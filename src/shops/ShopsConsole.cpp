@@ -5,6 +5,7 @@
 #include "behaviours/BehaviourConsole.h"
 #include "clothing/PlayerClothSO.h"
 #include "engine/Console.h"
+#include "engine/ConsoleDrive.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "items/GamePropsData.h"
@@ -18,20 +19,10 @@ namespace {
 using engine::ConsoleResult;
 using engine::Json;
 
-void Frames(engine::Engine& e, int n) {
-    for (int i = 0; i < n; ++i) e.Step(1.0f / 60.0f);
-}
-
-void Push(engine::Engine& e, engine::InputEvent ev) {
-    e.Inputs().Push(std::move(ev));
-    Frames(e, 1);
-}
+using engine::drive::Frames;
 
 void Click(engine::Engine& e, const engine::Widget& w) {
-    engine::InputEvent ev;
-    ev.type = engine::InputEvent::Type::Click;
-    ev.id = w.Id();
-    Push(e, ev);
+    engine::drive::Tap(e, w.Id());
 }
 
 std::string LastWarning() {
@@ -164,11 +155,7 @@ void RegisterShopsConsole(engine::ConsoleCommands& console, engine::Engine& engi
         StallCanvas* c = OpenShop();
         if (!c || !c->NormalBuyPanel->ActiveInHierarchy())
             return ConsoleResult::Error("no goods with a count slider are chosen");
-        engine::InputEvent ev;
-        ev.type = engine::InputEvent::Type::Slider;
-        ev.id = c->CountSlider->Id();
-        ev.value = static_cast<float>(n);
-        Push(engine, ev);
+        engine::drive::Slide(engine, c->CountSlider->Id(), static_cast<float>(n));
         return ConsoleResult::Answer(DescribeShop());
     });
     console.Register(
@@ -187,11 +174,7 @@ void RegisterShopsConsole(engine::ConsoleCommands& console, engine::Engine& engi
             if (n < 0 || n >= static_cast<int>(row.size()))
                 return ConsoleResult::Error("a colour is a number from 0 to " +
                                             std::to_string(row.size() - 1));
-            engine::InputEvent ev;
-            ev.type = engine::InputEvent::Type::Toggle;
-            ev.id = row[static_cast<std::size_t>(n)]->toggle->Id();
-            ev.on = true;
-            Push(engine, ev);
+            engine::drive::SetToggle(engine, row[static_cast<std::size_t>(n)]->toggle->Id(), true);
             return ConsoleResult::Answer(DescribeShop());
         });
     console.Register("shop.buy", "shop.buy", [&engine](const std::vector<std::string>& args) {

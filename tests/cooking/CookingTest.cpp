@@ -221,8 +221,8 @@ TEST_F(CookingTest, ACookedDishIsKeptWithTheGameAndEatenFromTheFoodTab) {
     ASSERT_GE(row, 0) << bag.answer->dump();
     P("Action").SetBasicValue(-60);
     const int hungry = P("Action").finalValue;
-    for (const std::string line : {"bag.tick " + std::to_string(row) + " 0",
-                                   std::string("bag.do use"), std::string("confirm")}) {
+    for (const std::string& line : {"bag.tick " + std::to_string(row) + " 0",
+                                    std::string("bag.do use"), std::string("confirm")}) {
         auto r = console.Run(line);
         ASSERT_TRUE(r.error.empty()) << line << ": " << r.error;
     }

@@ -6,7 +6,7 @@
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/bag.mjs
 // It tests the client as built in dist/ (npm run build).
-import { check, expect, openGame, readyTip, run, shot, sleep, until, walkUntil } from './lib.mjs';
+import { check, expect, offScreen, openGame, readyTip, run, shot, sleep, until, walkUntil } from './lib.mjs';
 
 const PANEL = 'BagCanvas/Bag';
 const OPEN = 'HudCanvas/LowerRight/Bag';
@@ -15,23 +15,6 @@ const DROP = `${PANEL}/Buttons/Drop`;
 const COMMON = `${PANEL}/Buttons/Common`;
 const wid = (page, id) => page.locator(`[data-wid="${id}"]`);
 const textOf = async (page, id) => (await wid(page, id).textContent())?.trim() ?? '';
-
-/** Every control of the open panel that is not wholly on screen or sits in a scrolled box. */
-const offScreen = (page) => page.evaluate((root) => {
-  const out = [];
-  const vw = window.innerWidth;
-  const vh = window.innerHeight;
-  for (const el of document.querySelectorAll(`[data-wid^="${root}/"] input, [data-wid^="${root}/"] button`)) {
-    if (!el.offsetParent) continue;
-    const r = el.getBoundingClientRect();
-    let scrolled = false;
-    for (let p = el.parentElement; p; p = p.parentElement) if (p.scrollTop > 0) scrolled = true;
-    if (!(r.left >= 0 && r.top >= 0 && r.right <= vw && r.bottom <= vh && r.width > 0) || scrolled) {
-      out.push(el.closest('[data-wid]').dataset.wid);
-    }
-  }
-  return out;
-}, PANEL);
 
 /** The rows of the open tab: [{id, name, count}]. */
 const rows = (page) => page.evaluate((root) => [...document.querySelectorAll(`[data-wid^="${root}/Body/Rows/Content/Row"]`)]
@@ -62,7 +45,7 @@ run({}, async ({ browser, url }) => {
       expect(mantou && mantou.count === '3', `rows: ${JSON.stringify(food)}`);
       const load = await textOf(page, `${PANEL}/Header/Load`);
       expect(/^\d+\/\d+$/.test(load), `load text "${load}"`);
-      const off = await offScreen(page);
+      const off = await offScreen(page, PANEL);
       expect(off.length === 0, `off screen: ${off.join(', ')}`);
       await shot(page, `bag-${size}-food`);
     });
@@ -100,7 +83,7 @@ run({}, async ({ browser, url }) => {
       await wid(page, `${DETAIL}/CountPanel`).waitFor({ state: 'visible', timeout: 3000 });
       const text = await textOf(page, `${DETAIL}/CountPanel/Text`);
       expect(text.includes('选择数量：1/20') && text.includes('选择重量：1'), `count text "${text}"`);
-      const off = await offScreen(page);
+      const off = await offScreen(page, PANEL);
       expect(off.length === 0, `off screen: ${off.join(', ')}`);
       await shot(page, `bag-${size}-count`);
       await wid(page, `${DETAIL}/CountPanel/Buttons/Cancel`).click();

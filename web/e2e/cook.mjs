@@ -7,44 +7,12 @@
 // It tests the client as built in dist/ (npm run build).
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
-import { check, expect, openGame, run, shot, startServer, stopServer, until, webDir } from './lib.mjs';
+import { check, expect, offScreen, openGame, overlaps, run, shot, startServer, stopServer, until, webDir } from './lib.mjs';
 import { COOK, cookDish, dishRow, eatFromBag, openGasRing } from './kitchen.mjs';
 
 const wid = (page, id) => page.locator(`[data-wid="${id}"]`);
 const bin = path.resolve(webDir, process.env.LIFESIM_BIN || '../build/lifesim');
 const content = path.resolve(webDir, process.env.LIFESIM_CONTENT || '../data');
-
-/** Every control of the open panel that is not wholly on screen or sits in a scrolled box. */
-const offScreen = (page, root) => page.evaluate((root) => {
-  const out = [];
-  for (const el of document.querySelectorAll(`[data-wid^="${root}/"] button`)) {
-    if (!el.offsetParent) continue;
-    const r = el.getBoundingClientRect();
-    let scrolled = false;
-    for (let p = el.parentElement; p; p = p.parentElement) if (p.scrollTop > 0) scrolled = true;
-    if (!(r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight && r.width > 0) || scrolled) {
-      out.push(el.closest('[data-wid]').dataset.wid);
-    }
-  }
-  return out;
-}, root);
-
-/** Labels of the panel that overlap one another. */
-const overlaps = (page, root) => page.evaluate((root) => {
-  const els = [...document.querySelectorAll(`[data-wid^="${root}/"].w-text, [data-wid^="${root}/"] button`)].filter((e) => e.offsetParent && e.textContent.trim());
-  const out = [];
-  for (let i = 0; i < els.length; i++) {
-    for (let j = i + 1; j < els.length; j++) {
-      if (els[i].contains(els[j]) || els[j].contains(els[i])) continue;
-      const a = els[i].getBoundingClientRect();
-      const b = els[j].getBoundingClientRect();
-      if (a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1) {
-        out.push(`${els[i].dataset.wid ?? els[i].textContent} × ${els[j].dataset.wid ?? els[j].textContent}`);
-      }
-    }
-  }
-  return out;
-}, root);
 
 run({}, async ({ browser, port, dataDir }) => {
   // A saved game whose bag holds eggs and tomatoes for two dishes, written by the script console;

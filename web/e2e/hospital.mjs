@@ -6,7 +6,7 @@
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/hospital.mjs
 // It tests the client as built in dist/ (npm run build).
-import { check, expect, openGame, readyTip, run, script, shot, sleep, until, walkRoute, walkUntil } from './lib.mjs';
+import { check, expect, offScreen, openGame, overlaps, readyTip, run, script, shot, sleep, until, walkRoute, walkUntil } from './lib.mjs';
 
 const SECTION = 'HospitalCanvas/Section';
 const BEHAVIOUR = 'BehaviourCanvas/Behavior';
@@ -15,41 +15,6 @@ const NEXT = 'BehaviourCanvas/Dialog/Next';
 const STATUS = 'HudCanvas/Status';
 const wid = (page, id) => page.locator(`[data-wid="${id}"]`);
 const textOf = async (page, id) => (await wid(page, id).textContent())?.trim() ?? '';
-
-/** Every button or input of a panel that is not wholly on screen or sits in a scrolled box. */
-const offScreen = (page, root) => page.evaluate((r0) => {
-  const out = [];
-  for (const el of document.querySelectorAll(`[data-wid^="${r0}/"] button`)) {
-    if (!el.offsetParent) continue;
-    const r = el.getBoundingClientRect();
-    let scrolled = false;
-    for (let p = el.parentElement; p; p = p.parentElement) if (p.scrollTop > 0) scrolled = true;
-    if (!(r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight && r.width > 0) || scrolled) {
-      out.push(el.closest('[data-wid]').dataset.wid);
-    }
-  }
-  return out;
-}, root);
-
-/** Labels of a panel whose boxes overlap another's. */
-const overlaps = (page, root) => page.evaluate((r0) => {
-  const els = [...document.querySelectorAll(`[data-wid^="${r0}/"].w-text, [data-wid^="${r0}/"] button`)]
-    .filter((el) => el.offsetParent && el.textContent.trim());
-  const boxes = els.map((el) => ({ id: el.closest('[data-wid]').dataset.wid, r: el.getBoundingClientRect() }));
-  const out = [];
-  for (let i = 0; i < boxes.length; i++) {
-    for (let j = i + 1; j < boxes.length; j++) {
-      const a = boxes[i].r;
-      const b = boxes[j].r;
-      const inside = boxes[i].id.startsWith(`${boxes[j].id}/`) || boxes[j].id.startsWith(`${boxes[i].id}/`);
-      if (inside) continue;
-      const w = Math.min(a.right, b.right) - Math.max(a.left, b.left);
-      const h = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
-      if (w > 2 && h > 2) out.push(`${boxes[i].id} × ${boxes[j].id}`);
-    }
-  }
-  return out;
-}, root);
 
 /** Walks toward `at` until the tip with `text` can be tapped, then taps it (again if the avatar
  * drifted out of the area meanwhile). */

@@ -294,3 +294,45 @@ export const messageOnTop = (page, text) => page.evaluate((want) => new Promise(
   };
   look();
 }), text);
+
+// ---- layout checks of a panel --------------------------------------------------------------
+
+/**
+ * The controls of a panel (by default its buttons and inputs; `within` narrows them to some
+ * of its parts, e.g. ['Header', 'Buttons']) that are not wholly on screen or sit in a scrolled
+ * box: what a player cannot reach without scrolling.
+ */
+export const offScreen = (page, root, within = ['']) => page.evaluate(([root, within]) => {
+  const out = [];
+  const sel = within.flatMap((w) => [`[data-wid^="${root}/${w}"] button`, `[data-wid^="${root}/${w}"] input`]).join(', ');
+  for (const el of document.querySelectorAll(sel)) {
+    if (!el.offsetParent) continue;
+    const r = el.getBoundingClientRect();
+    let scrolled = false;
+    for (let p = el.parentElement; p; p = p.parentElement) if (p.scrollTop > 0) scrolled = true;
+    if (!(r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight && r.width > 0) || scrolled) {
+      out.push(el.closest('[data-wid]').dataset.wid);
+    }
+  }
+  return [...new Set(out)];
+}, [root, within]);
+
+/** The labels and buttons of a panel whose boxes overlap another's by more than 2 px. */
+export const overlaps = (page, root) => page.evaluate((root) => {
+  const els = [...document.querySelectorAll(`[data-wid^="${root}/"].w-text, [data-wid^="${root}/"] button`)]
+    .filter((el) => el.offsetParent && el.textContent.trim());
+  const boxes = els.map((el) => ({ el, id: el.closest('[data-wid]').dataset.wid, r: el.getBoundingClientRect() }));
+  const out = [];
+  for (let i = 0; i < boxes.length; i++) {
+    for (let j = i + 1; j < boxes.length; j++) {
+      if (boxes[i].el.contains(boxes[j].el) || boxes[j].el.contains(boxes[i].el)) continue;
+      if (boxes[i].id.startsWith(`${boxes[j].id}/`) || boxes[j].id.startsWith(`${boxes[i].id}/`)) continue;
+      const a = boxes[i].r;
+      const b = boxes[j].r;
+      const w = Math.min(a.right, b.right) - Math.max(a.left, b.left);
+      const h = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
+      if (w > 2 && h > 2) out.push(`${boxes[i].id} × ${boxes[j].id}`);
+    }
+  }
+  return out;
+}, root);

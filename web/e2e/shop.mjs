@@ -7,7 +7,7 @@
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/shop.mjs
 // It tests the client as built in dist/ (npm run build).
-import { check, expect, messageOnTop, openGame, readyTip, run, shot, sleep, until, walkRoute, walkUntil } from './lib.mjs';
+import { check, expect, messageOnTop, offScreen, openGame, readyTip, run, shot, sleep, until, walkRoute, walkUntil } from './lib.mjs';
 import { COOK, cookDish, dishRow, eatFromBag, openGasRing } from './kitchen.mjs';
 
 const SHOP = 'StallCanvas/Shop';
@@ -27,23 +27,6 @@ const where = (page, name) => page.evaluate((n) => {
   const p = window.__lifesim.objectWorldPos(n);
   return p ? [p[0], p[2]] : null;
 }, name);
-
-/** Every control of the shop panel that is not wholly on screen or sits in a scrolled box. */
-const offScreen = (page) => page.evaluate((root) => {
-  const out = [];
-  const vw = window.innerWidth;
-  const vh = window.innerHeight;
-  for (const el of document.querySelectorAll(`[data-wid^="${root}/"] input, [data-wid^="${root}/Header"] button, [data-wid^="${root}/Buttons"] button, [data-wid^="${root}/Body/Controls"] button`)) {
-    if (!el.offsetParent) continue;
-    const r = el.getBoundingClientRect();
-    let scrolled = false;
-    for (let p = el.parentElement; p; p = p.parentElement) if (p.scrollTop > 0) scrolled = true;
-    if (!(r.left >= 0 && r.top >= 0 && r.right <= vw && r.bottom <= vh && r.width > 0) || scrolled) {
-      out.push(el.closest('[data-wid]').dataset.wid);
-    }
-  }
-  return out;
-}, SHOP);
 
 /** The listed goods: [{id, name, price}]. */
 const goods = (page) => page.evaluate((root) => [...document.querySelectorAll(`[data-wid^="${root}/Body/Rows/Goods/G"]`)]
@@ -124,7 +107,7 @@ run({ serverArgs: ['--scene', 'Village1'] }, async ({ browser, url }) => {
     for (const [w, h] of [[844, 390], [1280, 720]]) {
       await page.setViewportSize({ width: w, height: h });
       await sleep(350);
-      const off = await offScreen(page);
+      const off = await offScreen(page, SHOP, ['Header', 'Buttons', 'Body/Controls']);
       expect(off.length === 0, `${w}x${h} off screen: ${off.join(', ')}`);
     }
     await bothSizes(page, 'shop-market');
@@ -135,7 +118,7 @@ run({ serverArgs: ['--scene', 'Village1'] }, async ({ browser, url }) => {
     await bothSizes(page, 'shop-market-detail');
     await buy(page, list, '西红柿', 2);
     expect((await textOf(page, `${DETAIL}/Info/Quality`)) === '96时', 'the tomatoes\' quality period');
-    const off = await offScreen(page);
+    const off = await offScreen(page, SHOP, ['Header', 'Buttons', 'Body/Controls']);
     expect(off.length === 0, `off screen: ${off.join(', ')}`);
   });
 
@@ -205,7 +188,7 @@ run({ serverArgs: ['--scene', 'Village1'] }, async ({ browser, url }) => {
     expect(!(await shown(page, `${DETAIL}/Mats/Rows/Row2`)), 'a third colour row for a two-colour garment');
     await wid(page, `${DETAIL}/Mats/Rows/Row0/M4`).click();
     await sleep(400);
-    const off = await offScreen(page);
+    const off = await offScreen(page, SHOP, ['Header', 'Buttons', 'Body/Controls']);
     expect(off.length === 0, `off screen: ${off.join(', ')}`);
     await bothSizes(page, 'shop-cloth-tryon');
     await wid(page, BUY).click();
