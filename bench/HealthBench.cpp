@@ -18,21 +18,12 @@ namespace {
 using lifesim::GamePropsController;
 using lifesim::IllNessController;
 
-const char* const kPerishables[] = {
-    "food_mantou", "food_bread", "food_apple",  "food_yoghurt", "food_bento", "food_noodle",
-    "ing_egg",     "ing_tomato", "ing_greens",  "ing_pork",     "ing_bass",   "ing_potato",
-    "ing_tofu",    "ing_rice",   "food_coffee", "food_milktea", "food_water", "food_friedchicken"};
-
 class HealthBenchGame : public bench::BenchGame {
 public:
     HealthBenchGame() : bench::BenchGame("133700000000000003") {
-        for (int i = 0; i < 60; ++i) Buy(kPerishables[i % std::size(kPerishables)], 1);
+        for (int i = 0; i < 60; ++i)
+            Buy(bench::kPerishables[i % std::size(bench::kPerishables)], 1);
         MakeIll();
-    }
-
-    static void Buy(const char* id, int count) {
-        GamePropsController::AddItem(GamePropsController::FindPropData(id), count,
-                                     GamePropsController::defaultPlayerBag.get());
     }
 
     // Every illness between its first and its severe stage, through its property as the game's
@@ -49,21 +40,8 @@ public:
     // A day's care: eating, sleeping, and a visit to the doctors that brings every illness back
     // to its early stage, so all ten keep worsening; spoiled food is replaced.
     void Care() {
-        auto* pc = lifesim::PropertyController::Property;
-        pc->Action->SetBasicValue(100);
-        pc->Sleep->SetBasicValue(-24);
-        pc->Tire->SetBasicValue(-100);
-        pc->Clean->SetBasicValue(30);
-        pc->Mood->SetBasicValue(10);
+        KeepAliveAndRestock();
         MakeIll();
-        std::vector<std::string> spoiled;
-        auto owned = GamePropsController::allOwnedProps;
-        for (const auto& rec : owned) {
-            if (!rec->Spoiled()) continue;
-            spoiled.push_back(rec->data->ID);
-            rec->SetCount(-1);
-        }
-        for (const auto& id : spoiled) Buy(id.c_str(), 1);
     }
 };
 

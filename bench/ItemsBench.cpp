@@ -17,10 +17,6 @@ namespace {
 
 using lifesim::GamePropsController;
 
-const char* const kPerishables[] = {
-    "food_mantou", "food_bread", "food_apple",  "food_yoghurt", "food_bento", "food_noodle",
-    "ing_egg",     "ing_tomato", "ing_greens",  "ing_pork",     "ing_bass",   "ing_potato",
-    "ing_tofu",    "ing_rice",   "food_coffee", "food_milktea", "food_water", "food_friedchicken"};
 const char* const kTimed[] = {"med_throat", "med_stomach", "goods_wetwipes", "goods_handwarmer"};
 
 // A fresh game on a temporary save root: buffs running, 40 perishables and four kinds of
@@ -30,33 +26,12 @@ public:
     ItemsBenchGame() : bench::BenchGame("133700000000000002") {
         for (const char* id : {"buff_hot_spring", "buff_cold", "buff_coffee"})
             lifesim::BuffController::ins->NewBuff(lifesim::GlobalData::ins->FindBuffData(id));
-        for (int i = 0; i < 40; ++i) Buy(kPerishables[i % std::size(kPerishables)], 1);
+        for (int i = 0; i < 40; ++i)
+            Buy(bench::kPerishables[i % std::size(bench::kPerishables)], 1);
         for (const char* id : kTimed) Buy(id, 50);
     }
 
-    static void Buy(const char* id, int count) {
-        GamePropsController::AddItem(GamePropsController::FindPropData(id), count,
-                                     GamePropsController::defaultPlayerBag.get());
-    }
-
-    // Keeps the character alive, as eating and sleeping would, and replaces spoiled food the
-    // way a player clears the bag and shops again, so 40 perishables keep counting down.
-    void Care() {
-        auto* pc = lifesim::PropertyController::Property;
-        pc->Action->SetBasicValue(100);
-        pc->Sleep->SetBasicValue(-24);
-        pc->Tire->SetBasicValue(-100);
-        pc->Clean->SetBasicValue(30);
-        pc->Mood->SetBasicValue(10);
-        std::vector<std::string> spoiled;
-        auto owned = GamePropsController::allOwnedProps;
-        for (const auto& rec : owned) {
-            if (!rec->Spoiled()) continue;
-            spoiled.push_back(rec->data->ID);
-            rec->SetCount(-1);
-        }
-        for (const auto& id : spoiled) Buy(id.c_str(), 1);
-    }
+    void Care() { KeepAliveAndRestock(); }
 
     // Uses one unit of a kind with a use interval whenever that kind is free again.
     void UseSomething(int minute) {

@@ -336,3 +336,35 @@ export const overlaps = (page, root) => page.evaluate((root) => {
   }
   return out;
 }, root);
+
+// ---- walking to things and photographing them ----------------------------------------------
+
+/** The named object's position on the ground, [x, z], or null when the scene has none. */
+export const where = (page, name) => page.evaluate((n) => {
+  const p = window.__lifesim.objectWorldPos(n);
+  return p ? [p[0], p[2]] : null;
+}, name);
+
+/** Shoots the page at 1280×720, then at 844×390, ending at the phone size the runs play at. */
+export async function bothSizes(page, label) {
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await sleep(350);
+  await shot(page, `${label}-1280x720`);
+  await page.setViewportSize({ width: 844, height: 390 });
+  await sleep(350);
+  await shot(page, `${label}-844x390`);
+}
+
+/** Walks (along `route` first) to the named object until its tip with `text` can be tapped, then taps it. */
+export async function walkAndTap(page, object, text, route = []) {
+  if (route.length) await walkRoute(page, route, async () => false, 30000, `the way to ${object}`);
+  await walkUntil(page, async () => {
+    const p = await where(page, object);
+    expect(p, `no object "${object}" in the scene`);
+    return p;
+  }, async () => !!(await readyTip(page, text)), 30000, `the ${text} tip of ${object}`);
+  await sleep(300);
+  const tip = await readyTip(page, text);
+  expect(tip, `the ${text} tip went away`);
+  await tip.click();
+}

@@ -7,7 +7,7 @@
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/shop.mjs
 // It tests the client as built in dist/ (npm run build).
-import { check, expect, messageOnTop, offScreen, openGame, readyTip, run, shot, sleep, until, walkRoute, walkUntil } from './lib.mjs';
+import { bothSizes, check, expect, messageOnTop, offScreen, openGame, run, sleep, until, walkAndTap } from './lib.mjs';
 import { COOK, cookDish, dishRow, eatFromBag, openGasRing } from './kitchen.mjs';
 
 const SHOP = 'StallCanvas/Shop';
@@ -18,15 +18,10 @@ const TITLE = 'HudCanvas/SceneName';
 const LOADING = 'LoadingCanvas/Panel';
 const HOME = '城中村单间';
 const PHONE = { width: 844, height: 390 };
-const DESKTOP = { width: 1280, height: 720 };
 
 const wid = (page, id) => page.locator(`[data-wid="${id}"]`);
 const shown = async (page, id) => (await wid(page, id).count()) > 0 && wid(page, id).first().isVisible();
 const textOf = async (page, id) => ((await shown(page, id)) ? ((await wid(page, id).first().textContent()) ?? '').trim() : '');
-const where = (page, name) => page.evaluate((n) => {
-  const p = window.__lifesim.objectWorldPos(n);
-  return p ? [p[0], p[2]] : null;
-}, name);
 
 /** The listed goods: [{id, name, price}]. */
 const goods = (page) => page.evaluate((root) => [...document.querySelectorAll(`[data-wid^="${root}/Body/Rows/Goods/G"]`)]
@@ -36,28 +31,6 @@ const goods = (page) => page.evaluate((root) => [...document.querySelectorAll(`[
     name: el.querySelector(`[data-wid="${el.dataset.wid}/Name"]`)?.textContent.trim(),
     price: el.querySelector(`[data-wid="${el.dataset.wid}/Price"]`)?.textContent.trim(),
   })), SHOP);
-
-async function bothSizes(page, label) {
-  await page.setViewportSize(DESKTOP);
-  await sleep(350);
-  await shot(page, `${label}-1280x720`);
-  await page.setViewportSize(PHONE);
-  await sleep(350);
-  await shot(page, `${label}-844x390`);
-}
-
-async function walkAndTap(page, object, text, route = []) {
-  if (route.length) await walkRoute(page, route, async () => false, 30000, `the way to ${object}`);
-  await walkUntil(page, async () => {
-    const p = await where(page, object);
-    expect(p, `no object "${object}" in the scene`);
-    return p;
-  }, async () => !!(await readyTip(page, text)), 30000, `the ${text} tip of ${object}`);
-  await sleep(300);
-  const tip = await readyTip(page, text);
-  expect(tip, `the ${text} tip went away`);
-  await tip.click();
-}
 
 async function arriveAt(page, title) {
   await until(async () => (await textOf(page, TITLE)) === title, 20000, `the title ${title}`);

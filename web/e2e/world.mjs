@@ -5,7 +5,7 @@
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/world.mjs
 // It tests the client as built in dist/ (npm run build).
-import { buttonWith, check, expect, openGame, readyTip, run, shot, sleep, until, walkRoute, walkUntil } from './lib.mjs';
+import { bothSizes, buttonWith, check, expect, openGame, run, shot, sleep, until, walkAndTap, where } from './lib.mjs';
 
 const TITLE = 'HudCanvas/SceneName';
 const CLOCK = 'HudCanvas/Hud/Clock';
@@ -13,43 +13,14 @@ const LOADING = 'LoadingCanvas/Panel';
 const TAXI = 'TaxiCanvas/Taxi';
 const MAP_BTN = 'HudCanvas/LowerRight/Map';
 const PHONE = { width: 844, height: 390 };
-const DESKTOP = { width: 1280, height: 720 };
 
 const wid = (page, id) => page.locator(`[data-wid="${id}"]`);
 const shown = async (page, id) => (await wid(page, id).count()) > 0 && wid(page, id).first().isVisible();
 const textOf = async (page, id) => ((await shown(page, id)) ? ((await wid(page, id).first().textContent()) ?? '').trim() : '');
-const where = (page, name) => page.evaluate((n) => {
-  const p = window.__lifesim.objectWorldPos(n);
-  return p ? [p[0], p[2]] : null;
-}, name);
 const minutes = (t) => {
   const m = /(\d+):(\d+)/.exec(t);
   return m ? Number(m[1]) * 60 + Number(m[2]) : NaN;
 };
-
-/** Shoots the page at both sizes, ending at the phone size the run plays at. */
-async function bothSizes(page, label) {
-  await page.setViewportSize(DESKTOP);
-  await sleep(350);
-  await shot(page, `${label}-1280x720`);
-  await page.setViewportSize(PHONE);
-  await sleep(350);
-  await shot(page, `${label}-844x390`);
-}
-
-/** Walks to the named object until its tip with `text` can be tapped, then taps it. */
-async function walkAndTap(page, object, text, route = []) {
-  if (route.length) await walkRoute(page, route, async () => false, 30000, `the way to ${object}`);
-  await walkUntil(page, async () => {
-    const p = await where(page, object);
-    expect(p, `no object "${object}" in the scene`);
-    return p;
-  }, async () => !!(await readyTip(page, text)), 30000, `the ${text} tip of ${object}`);
-  await sleep(300);
-  const tip = await readyTip(page, text);
-  expect(tip, `the ${text} tip went away`);
-  await tip.click();
-}
 
 /** Waits through the loading scene until the scene's title reads `title`. */
 async function arriveAt(page, title, { shootLoading = '' } = {}) {
