@@ -755,7 +755,9 @@ MyBagBase& MyBagBase::Build(engine::GameObject& canvasObj, const std::string& ti
         tab.DisplayType = t.type;
         MyBagToggle* tp = &tab;
         toggle.onValueChanged.AddForever([tp](bool on) {
-            if (on) tp->InitialContent();
+            if (!on) return;
+            ++tp->bag->tabSwitches_;
+            tp->InitialContent();
         });
         b.AllBagToggles.push_back(&tab);
     }
@@ -825,12 +827,12 @@ void MyBagBase::Open() {
     loadSub_ = bag->storageChangeEvent.Add([this] { SetBagStorageText(); });
     panel->SetActive(true);
     if (auto* c = GamePropsController::ins) c->CurrentOpenBag = this;
-    StartCoroutine(OpenFirstTab());
+    StartCoroutine(OpenFirstTab(tabSwitches_));
 }
 
-engine::Co MyBagBase::OpenFirstTab() {
+engine::Co MyBagBase::OpenFirstTab(int switchesAtOpen) {
     co_await engine::NextFrame{};
-    OpenTab(0);
+    if (tabSwitches_ == switchesAtOpen) OpenTab(0);
 }
 
 void MyBagBase::OpenTab(std::size_t index) {

@@ -232,8 +232,11 @@ public:
     void OnDestroy() override;
 
 private:
-    engine::Co OpenFirstTab();
+    engine::Co OpenFirstTab(int switchesAtOpen);
     std::unique_ptr<MyBag> own_;
+    // Tabs switched on since the panel was built: a tab tapped while the panel opens wins over
+    // the first tab the opening shows a frame later.
+    int tabSwitches_ = 0;
     engine::Subscription loadSub_;
 };
 

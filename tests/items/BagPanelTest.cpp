@@ -17,6 +17,7 @@ namespace {
 using lifesim::BagFunction;
 using lifesim::GamePropsController;
 using lifesim::GamePropsStatusController;
+using lifesim::MyBagToggle;
 using lifesim::PlayerBag;
 using lifesim::StorageFurniture;
 
@@ -209,6 +210,27 @@ TEST_F(BagPanelTest, TheDetailClosesWithTheLastUnitOfItsKind) {
     EXPECT_TRUE(detail.Shown());
     ASSERT_NE(detail.Kind(), nullptr);
     EXPECT_EQ(detail.Kind()->ID, "food_water");
+}
+
+TEST_F(BagPanelTest, ATabTappedWhileTheBagOpensStaysOn) {
+    // The opening shows the first tab a frame later; a tab the player taps before that must win.
+    Add("goods_bathpack", 1);
+    auto& bag = *PlayerBag::ins;
+    bag.Open();
+    MyBagToggle* other = nullptr;
+    for (MyBagToggle* t : bag.AllBagToggles)
+        if (t->DisplayType == lifesim::PropType::other) other = t;
+    ASSERT_NE(other, nullptr);
+    other->toggle->SetIsOn(true);
+    Frames(3);
+    ASSERT_NE(bag.CurrentTab(), nullptr);
+    EXPECT_EQ(bag.CurrentTab()->DisplayType, lifesim::PropType::other);
+    bag.Close();
+
+    // Opened again without a tap, it starts from the first tab as before.
+    bag.Open();
+    Frames(3);
+    EXPECT_EQ(bag.CurrentTab(), bag.AllBagToggles.front());
 }
 
 TEST_F(BagPanelTest, SellingThreeUnitsAtTwentyAddsSixty) {
