@@ -8,6 +8,7 @@
 #include "core/CoreSubsystem.h"
 #include "health/HealthSubsystem.h"
 #include "items/ItemsSubsystem.h"
+#include "live/LiveSubsystem.h"
 #include "save/SaveSubsystem.h"
 #include "scenes/ScenesSubsystem.h"
 #include "settings/SettingsSubsystem.h"
@@ -32,6 +33,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &WeatherSubsystem(),
         &ShopsSubsystem(),
         &CookingSubsystem(),
+        &LiveSubsystem(),
         &ScenesSubsystem(),
         &HealthSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
