@@ -19,6 +19,7 @@
 #include "engine/Subsystem.h"
 #include "live/LiveData.h"
 #include "save/KvsOperation.h"
+#include "ui/GlobalConfirmCanvas.h"
 #include "ui/PanelLayout.h"
 #include "ui/WidgetBuild.h"
 
@@ -62,15 +63,17 @@ std::string PlainNumber(double v) {
 // ---- Live ----
 
 engine::Json Live::ToJson() const {
-    return {{"AllMoney", AllMoney}, {"AllTime", AllTime}, {"MaxInComeInOneLive", MaxInComeInOneLive}};
+    return {
+        {"AllMoney", AllMoney}, {"AllTime", AllTime}, {"MaxInComeInOneLive", MaxInComeInOneLive}};
 }
 
 bool Live::FromJson(const engine::Json& j, Live& out, std::string& problem) {
     out = Live{};
     if (!j.is_object()) return problem = "expected a record", false;
     Live read;
-    for (auto [key, field] : {std::pair{"AllMoney", &read.AllMoney}, std::pair{"AllTime", &read.AllTime},
-                              std::pair{"MaxInComeInOneLive", &read.MaxInComeInOneLive}}) {
+    for (auto [key, field] :
+         {std::pair{"AllMoney", &read.AllMoney}, std::pair{"AllTime", &read.AllTime},
+          std::pair{"MaxInComeInOneLive", &read.MaxInComeInOneLive}}) {
         auto it = j.find(key);
         if (it == j.end()) continue;
         if (!it->is_number_integer() || it->get<long long>() < std::numeric_limits<int>::min() ||
@@ -137,8 +140,8 @@ void LivingComment::Init(const std::string& content, const std::string& color, b
 void LivingComment::Talk() {
     if (system || replied || !LivingPage::ins || !LiveSo::ins) return;
     replied = true;
-    const float c =
-        LiveSo::ins->commentTalkData.Evaluate(static_cast<float>(Final(Props() ? Props()->Talk : nullptr)));
+    const float c = LiveSo::ins->commentTalkData.Evaluate(
+        static_cast<float>(Final(Props() ? Props()->Talk : nullptr)));
     won = c >= Rng().Value();
     LivingPage::ins->finalVisitorChange(won ? 1 : -1);
     replyBtn->SetInteractable(false);
@@ -153,11 +156,16 @@ LivingPage* LivingPage::ins = nullptr;
 
 float LivingPage::TalkRate(int step) {
     switch (step) {
-        case 1: return 1.5f;
-        case 2: return 2.0f;
-        case 3: return 2.5f;
-        case 4: return 3.0f;
-        default: return 1.0f;
+        case 1:
+            return 1.5f;
+        case 2:
+            return 2.0f;
+        case 3:
+            return 2.5f;
+        case 4:
+            return 3.0f;
+        default:
+            return 1.0f;
     }
 }
 
@@ -167,11 +175,13 @@ LivingPage& LivingPage::Create(engine::GameObject& canvas) {
     obj.GetComponent<engine::Panel>()->SetStyleClass("fullscreen live-page");
     auto& p = obj.AddComponent<LivingPage>();
     LivingPage* self = &p;
+    obj.AddComponent<UIStopPlayer>().close = [self] { self->CloseLiving(); };
 
     auto& top = ui::AddPanel(obj, "Top", "row", "live-top");
     p.timeT = &ui::AddText(top, "Time", "0分", "live-stat");
     p.moneyT = &ui::AddText(top, "Money", "0元", "live-stat");
     auto& viewers = ui::AddPanel(top, "Viewers", "row", "live-viewers");
+    ui::AddText(viewers, "Label", "观看", "small");
     p.visitorT = &ui::AddText(viewers, "Count", "0", "live-stat live-count");
     p.trendIcon = &viewers.CreateChild("Trend").AddComponent<engine::Image>();
     p.trendIcon->SetStyleClass("live-trend");
@@ -231,12 +241,14 @@ void LivingPage::StartLive(Live* record, float rate, bool needFace) {
 }
 
 void LivingPage::Talk(int step) {
-    HandleFinalScore(static_cast<int>(Nearest(TalkRate(step) * Final(Props() ? Props()->Talk : nullptr))));
+    HandleFinalScore(
+        static_cast<int>(Nearest(TalkRate(step) * Final(Props() ? Props()->Talk : nullptr))));
 }
 
 void LivingPage::LowPerformance(int /*step*/) {
     if (!LiveSo::ins) return;
-    const int n = Rng().Range(LiveSo::ins->lowPerformanceFanCount.x, LiveSo::ins->lowPerformanceFanCount.y);
+    const int n =
+        Rng().Range(LiveSo::ins->lowPerformanceFanCount.x, LiveSo::ins->lowPerformanceFanCount.y);
     finalVisitorChange(n);
     AddComment(LiveSo::ins->LowPerformanceText(n), true);
 }
@@ -258,11 +270,14 @@ void LivingPage::HandleFinalScore(int score) {
     const double T = TimeEffect();
     const double R = popRate;
     const double F = FaceRate();
-    const long long target = Nearest(so->scoreToPopularityCurve.Evaluate(static_cast<float>(score)));
-    const long long mean = Nearest(static_cast<double>(so->maxExtraPopularityFactor) * static_cast<double>(target - P));
+    const long long target =
+        Nearest(so->scoreToPopularityCurve.Evaluate(static_cast<float>(score)));
+    const long long mean = Nearest(static_cast<double>(so->maxExtraPopularityFactor) *
+                                   static_cast<double>(target - P));
     const auto fm = static_cast<float>(mean);
     const long long gain = Nearest(MyMath::NextGaussian(fm, 0.5f * fm, 0.0f, 2.0f * fm));
-    double satisfaction = P >= 1 ? static_cast<double>(target) / static_cast<double>(P) : static_cast<double>(target);
+    double satisfaction =
+        P >= 1 ? static_cast<double>(target) / static_cast<double>(P) : static_cast<double>(target);
     satisfaction = std::clamp(satisfaction, 0.0, 5.0);
     const long long base =
         Nearest(satisfaction * so->popularityToPriceCurve.Evaluate(static_cast<float>(V)) * F);
@@ -274,9 +289,10 @@ void LivingPage::HandleFinalScore(int score) {
     if (added + V <= 0) added = -V;
     finalVisitorChange(ClampToInt(added));
     CreditTip(tip);
-    AddComment("系统提示：\n直播效果：" + std::to_string(static_cast<long long>(std::trunc(F * score))) +
-                   "\n观看人数增加：" + std::to_string(added) + "\n" + "获得打赏：" + std::to_string(tip),
-               true);
+    AddComment(
+        "系统提示：\n直播效果：" + std::to_string(static_cast<long long>(std::trunc(F * score))) +
+            "\n观看人数增加：" + std::to_string(added) + "\n" + "获得打赏：" + std::to_string(tip),
+        true);
 }
 
 void LivingPage::CreditTip(long long tip) {
@@ -287,7 +303,8 @@ void LivingPage::CreditTip(long long tip) {
 
 void LivingPage::finalVisitorChange(int delta) {
     // The count never goes below 0, so the powers of the tip and comment draws stay real.
-    livingVisitorsCount = ClampToInt(std::max<long long>(0, static_cast<long long>(livingVisitorsCount) + delta));
+    livingVisitorsCount =
+        ClampToInt(std::max<long long>(0, static_cast<long long>(livingVisitorsCount) + delta));
     trendDelta_ = delta;
     trendDelay_ = 1.0f;
     if (Props() && Props()->Popularity) Props()->Popularity->SetBasicValue(delta);
@@ -305,7 +322,8 @@ void LivingPage::ToggleIfFace(bool on) {
 
 void LivingPage::CloseLiving() {
     if (!living_) return;
-    if (live) live->MaxInComeInOneLive = std::max(live->MaxInComeInOneLive, ClampToInt(livingMoney));
+    if (live)
+        live->MaxInComeInOneLive = std::max(live->MaxInComeInOneLive, ClampToInt(livingMoney));
     minute_.Reset();
     living_ = false;
     opening_ = false;
@@ -321,8 +339,10 @@ void LivingPage::RunLiveTime(int minutes) {
 }
 
 void LivingPage::RecomputeInterval() {
-    const double a = 1000.0 / (std::pow(static_cast<double>(livingVisitorsCount), 0.7) + 50.0) + 3.0;
-    insNormalCommentInterval = Rng().Range(static_cast<float>(0.5 * a), static_cast<float>(a + 1.0));
+    const double a =
+        1000.0 / (std::pow(static_cast<double>(livingVisitorsCount), 0.7) + 50.0) + 3.0;
+    insNormalCommentInterval =
+        Rng().Range(static_cast<float>(0.5 * a), static_cast<float>(a + 1.0));
 }
 
 bool LivingPage::ClockRunning() const {
@@ -372,7 +392,8 @@ void LivingPage::Tick(float dt) {
             rampTimer_ -= 0.5f;
             if (!ClockRunning()) continue;
             rampRate_ = std::min(1.5f * rampRate_, 1.0f);
-            const long long a = Nearest(static_cast<double>(rampRate_) * static_cast<double>(rampPending_));
+            const long long a =
+                Nearest(static_cast<double>(rampRate_) * static_cast<double>(rampPending_));
             rampPending_ -= a;
             livingVisitorsCount = ClampToInt(std::max<long long>(0, livingVisitorsCount + a));
             RecomputeInterval();
@@ -384,13 +405,13 @@ void LivingPage::Tick(float dt) {
         if (trendDelay_ < 0) {
             trend_ = trendDelta_ > 0 ? 1 : trendDelta_ < 0 ? -1 : 0;
             floatT->SetText(MyMath::SymbolNumber(trendDelta_));
-            floatT->SetColor(trend_ > 0 ? GlobalData::GetUpColor()
+            floatT->SetColor(trend_ > 0   ? GlobalData::GetUpColor()
                              : trend_ < 0 ? GlobalData::GetDownColor()
                                           : GlobalData::GetEqualColor());
             floatT->gameObject().SetActive(true);
             floatT->SetMotion("fadeUp", 1.0f);
             trendIcon->gameObject().SetActive(trend_ != 0);
-            trendIcon->SetIcon(trend_ > 0 ? "arrow-up" : "arrow-down");
+            trendIcon->SetIcon(trend_ > 0 ? "rise" : "fall");
             trendIcon->SetColor(trend_ > 0 ? GlobalData::GetUpColor() : GlobalData::GetDownColor());
         }
     }
@@ -470,6 +491,7 @@ LiveStartPage& LiveStartPage::Create(engine::Engine& engine) {
     const SheetLayout sheet = SheetLayout::Build(panelObj, "live-start");
     auto& s = panelObj.AddComponent<LiveStartPage>();
     LiveStartPage* self = &s;
+    panelObj.AddComponent<UIStopPlayer>().close = [self] { self->Close(); };
     ui::AddText(*sheet.header, "Title", "灯笼直播", "title");
     auto& close = ui::AddButton(*sheet.header, "Close", "关闭");
     close.SetIcon("close");
@@ -549,7 +571,8 @@ void LiveStartPage::StartLive() {
 
 void LiveStartPage::OnDisable() {
     if (LiveController::ins && !(living && living->Living()))
-        if (!LiveController::ins->Save()) engine::Log::Error("Live.kvs: Live: the stream totals were not written");
+        if (!LiveController::ins->Save())
+            engine::Log::Error("Live.kvs: Live: the stream totals were not written");
 }
 
 void LiveStartPage::OnDestroy() {

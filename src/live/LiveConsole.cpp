@@ -33,10 +33,12 @@ ConsoleResult NotLive() {
 // Taps the behaviour panel through: the step on the bar, then the confirm button.
 ConsoleResult RunBehaviour(engine::Engine& e, engine::Button* opener, int step) {
     engine::drive::Tap(e, opener->Id());
-    for (int i = 0; i < 3 && Behavior::ins && Behavior::ins->IsOpen() && !Behavior::ins->Ready(); ++i)
+    for (int i = 0; i < 3 && Behavior::ins && Behavior::ins->IsOpen() && !Behavior::ins->Ready();
+         ++i)
         Frames(e, 1);
     Behavior* b = Behavior::ins;
-    if (!b || !b->IsOpen() || !b->Ready()) return ConsoleResult::Error("the behaviour panel did not open");
+    if (!b || !b->IsOpen() || !b->Ready())
+        return ConsoleResult::Error("the behaviour panel did not open");
     const int steps = b->data->StepCount();
     if (step < 0 || step >= steps) {
         b->Close();
@@ -65,7 +67,8 @@ ComputerBehavior* StreamingComputer(engine::Engine& e) {
     std::vector<ComputerBehavior*> all;
     e.SceneRoot().GetComponentsInChildren(all);
     for (ComputerBehavior* c : all)
-        if (c->Type != ComputerType::none && ComputerSoftware::RunsOn(sw->computerType, c->Type)) return c;
+        if (c->Type != ComputerType::none && ComputerSoftware::RunsOn(sw->computerType, c->Type))
+            return c;
     return nullptr;
 }
 
@@ -75,7 +78,8 @@ ConsoleResult Start(engine::Engine& e, const std::vector<std::string>& args) {
     if (Running()) return ConsoleResult::Error("a stream is already running");
     ComputerBehavior* pc = StreamingComputer(e);
     if (!pc)
-        return ConsoleResult::Error("no computer here runs 灯笼直播 (it needs a mid or high computer)");
+        return ConsoleResult::Error(
+            "no computer here runs 灯笼直播 (it needs a mid or high computer)");
     const std::string name = pc->gameObject().Name();
     std::string problem = PutAvatarNear(e, name);
     if (!problem.empty()) return ConsoleResult::Error(problem);
@@ -84,11 +88,21 @@ ConsoleResult Start(engine::Engine& e, const std::vector<std::string>& args) {
     engine::drive::Tap(e, id);
     if (!Computer::ins || !Computer::ins->IsOpen())
         return ConsoleResult::Error("the computer did not open: " +
-                                    (WarningController::Recent().empty() ? std::string()
-                                                                         : WarningController::Recent().back().text));
+                                    (WarningController::Recent().empty()
+                                         ? std::string()
+                                         : WarningController::Recent().back().text));
+    // The 灯笼直播 icon on the screen.
+    std::vector<ComputerSoftware*> icons;
+    Computer::ins->gameObject().GetComponentsInChildren(icons);
+    engine::Button* icon = nullptr;
+    for (ComputerSoftware* s : icons)
+        if (s->data && s->data->ID == "sw_live")
+            icon = s->gameObject().GetComponent<engine::Button>();
+    if (!icon || !icon->CanReceiveInput())
+        return ConsoleResult::Error("the computer shows no 灯笼直播 icon");
+    engine::drive::Tap(e, icon->Id());
     LiveStartPage& page = LiveStartPage::Create(e);
-    page.Open();
-    Frames(e, 1);
+    if (!page.IsOpen()) return ConsoleResult::Error("灯笼直播 did not open");
     engine::drive::Tap(e, page.startBtn->Id());
     Frames(e, 1);
     if (!Running()) return ConsoleResult::Error("the stream did not start");
@@ -117,7 +131,8 @@ Json DescribeLive() {
 }
 
 void RegisterLiveConsole(engine::ConsoleCommands& console, engine::Engine& engine) {
-    console.Register("live.start", "live.start", [&engine](const auto& args) { return Start(engine, args); });
+    console.Register("live.start", "live.start",
+                     [&engine](const auto& args) { return Start(engine, args); });
     console.Register("live", "live", [](const auto& args) {
         if (!args.empty()) return ConsoleResult::Error("live takes no arguments");
         if (!Running()) return NotLive();
@@ -125,22 +140,22 @@ void RegisterLiveConsole(engine::ConsoleCommands& console, engine::Engine& engin
     });
     console.Register("live.talk", "live.talk STEP", [&engine](const auto& args) {
         int step = 0;
-        if (args.size() != 1 || !engine::ParseArg(args[0], step)) return ConsoleResult::Error("usage: live.talk STEP");
+        if (args.size() != 1 || !engine::ParseArg(args[0], step))
+            return ConsoleResult::Error("usage: live.talk STEP");
         LivingPage* p = Running();
         if (!p) return NotLive();
         return RunBehaviour(engine, p->talkBtn, step);
     });
-    console.Register("live.low", "live.low [STEP]", [&engine](const auto& args) {
-        int step = 0;
-        if (args.size() > 1 || (args.size() == 1 && !engine::ParseArg(args[0], step)))
-            return ConsoleResult::Error("usage: live.low [STEP]");
+    console.Register("live.low", "live.low", [&engine](const auto& args) {
+        if (!args.empty()) return ConsoleResult::Error("live.low takes no arguments");
         LivingPage* p = Running();
         if (!p) return NotLive();
-        return RunBehaviour(engine, p->lowBtn, step);
+        return RunBehaviour(engine, p->lowBtn, 0);
     });
     console.Register("live.reply", "live.reply N", [&engine](const auto& args) {
         int n = 0;
-        if (args.size() != 1 || !engine::ParseArg(args[0], n)) return ConsoleResult::Error("usage: live.reply N");
+        if (args.size() != 1 || !engine::ParseArg(args[0], n))
+            return ConsoleResult::Error("usage: live.reply N");
         LivingPage* p = Running();
         if (!p) return NotLive();
         if (n < 0 || n >= static_cast<int>(p->comments.size()))
@@ -160,7 +175,8 @@ void RegisterLiveConsole(engine::ConsoleCommands& console, engine::Engine& engin
         LivingPage* p = Running();
         if (!p) return NotLive();
         const bool on = args[0] == "on";
-        if (!on && p->faceLocked) return ConsoleResult::Error("the guild requires the face on stream");
+        if (!on && p->faceLocked)
+            return ConsoleResult::Error("the guild requires the face on stream");
         engine::drive::SetToggle(engine, p->faceToggle->Id(), on);
         return ConsoleResult::Answer(Json{{"face", p->ifFace}, {"faceRate", p->FaceRate()}});
     });

@@ -88,9 +88,12 @@ void Resolve(engine::DataErrors& errors) {
 }  // namespace
 
 const engine::Catalogue& LiveCatalogue() {
-    static const engine::Catalogue kCat{
-        "live", Read, Resolve, [](engine::DataErrors&) {}, [] { gLoaded.Clear(); },
-        [](bool install) { gLoaded.Finish(install); }};
+    static const engine::Catalogue kCat{"live",
+                                        Read,
+                                        Resolve,
+                                        [](engine::DataErrors&) {},
+                                        [] { gLoaded.Clear(); },
+                                        [](bool install) { gLoaded.Finish(install); }};
     return kCat;
 }
 

@@ -2,6 +2,7 @@
 // run, the totals' controller and the console commands.
 #include "live/LiveSubsystem.h"
 
+#include "behaviours/Computer.h"
 #include "engine/Engine.h"
 #include "live/Live.h"
 #include "live/LiveConsole.h"
@@ -14,7 +15,11 @@ const engine::Subsystem& LiveSubsystem() {
         .name = "live",
         .catalogues = {&LiveCatalogue()},
         .commands = RegisterLiveConsole,
-        .boot = [](engine::Engine& e) { LiveStartPage::Create(e); },
+        .boot =
+            [](engine::Engine& e) {
+                LiveStartPage::Create(e);
+                Computer::RegisterWindow("live", [&e] { LiveStartPage::Create(e).Open(); });
+            },
         .controllers = {{
             .name = "LiveController",
             .create =
@@ -23,11 +28,10 @@ const engine::Subsystem& LiveSubsystem() {
                     LiveController::ins = &obj.AddComponent<LiveController>();
                     return &obj;
                 },
-            .start =
-                [](engine::Engine&) -> engine::GameObject* {
-                    if (LiveController::ins) LiveController::ins->Load();
-                    return nullptr;
-                },
+            .start = [](engine::Engine&) -> engine::GameObject* {
+                if (LiveController::ins) LiveController::ins->Load();
+                return nullptr;
+            },
             .save = [] { return !LiveController::ins || LiveController::ins->Save(); },
             .reset = [] { LiveController::ins = nullptr; },
         }},

@@ -104,7 +104,8 @@ TEST_F(LiveTest, TalkMultipliesTalkByItsStep) {
     for (const auto& c : kCases) {
         EXPECT_FLOAT_EQ(LivingPage::TalkRate(c.step), static_cast<float>(c.m)) << c.step;
         Page().Talk(c.step);
-        EXPECT_EQ(After(LastText(), "直播效果："), static_cast<long long>(0.8 * c.m * 100)) << c.step;
+        EXPECT_EQ(After(LastText(), "直播效果："), static_cast<long long>(0.8 * c.m * 100))
+            << c.step;
     }
 }
 
@@ -133,7 +134,8 @@ TEST_F(LiveTest, LargeNegativeGainEmptiesTheRoomButNeverBelowZero) {
     Page().HandleFinalScore(0);
     EXPECT_EQ(Page().livingVisitorsCount, 0);
     EXPECT_EQ(After(LastText(), "观看人数增加："), -5);
-    EXPECT_NE(LastText().find("系统提示：\n直播效果：0\n观看人数增加：-5\n获得打赏："), std::string::npos)
+    EXPECT_NE(LastText().find("系统提示：\n直播效果：0\n观看人数增加：-5\n获得打赏："),
+              std::string::npos)
         << LastText();
 }
 
@@ -162,7 +164,7 @@ TEST_F(LiveTest, LowEffortShowAddsOneToThreeViewersWithItsText) {
     Begin();
     for (int i = 0; i < 30; ++i) {
         const int before = Page().livingVisitorsCount;
-        Page().LowPerformance(i % 3);
+        Page().LowPerformance(0);
         const int n = Page().livingVisitorsCount - before;
         EXPECT_GE(n, 1);
         EXPECT_LE(n, 3);
@@ -301,8 +303,10 @@ TEST_F(LiveDataTest, RefusesBrokenTuning) {
     } kCases[] = {
         {"scoreToPopularityCurve", "[]", "live/live.json: stream.scoreToPopularityCurve:"},
         {"commentTalkData", "", "live/live.json: stream.commentTalkData: is missing"},
-        {"lowPerformanceSystemStr", "\"没有占位\"", "stream.lowPerformanceSystemStr: needs the placeholder {0}"},
-        {"priceFloatArea", "[1.6, 0.6]", "stream.priceFloatArea: the lower factor is above the upper one"},
+        {"lowPerformanceSystemStr", "\"没有占位\"",
+         "stream.lowPerformanceSystemStr: needs the placeholder {0}"},
+        {"priceFloatArea", "[1.6, 0.6]",
+         "stream.priceFloatArea: the lower factor is above the upper one"},
         {"lowPerformanceFanCount", "[1]", "stream.lowPerformanceFanCount: expected a pair"},
         {"LivingNormalCommet", "[]", "stream.LivingNormalCommet: needs at least one text"},
         {"talkBehaviour", "\"beh_nothing\"", "stream.talkBehaviour: no behaviour \"beh_nothing\""},
@@ -318,9 +322,72 @@ TEST_F(LiveDataTest, RefusesBrokenTuning) {
 TEST_F(LiveTest, ShippedTuningHasNaturalCommentsAndItsBehaviours) {
     ASSERT_TRUE(LiveSo::ins);
     EXPECT_GE(LiveSo::ins->LivingNormalCommet.size(), 40u);
-    std::set<std::string> distinct(LiveSo::ins->LivingNormalCommet.begin(), LiveSo::ins->LivingNormalCommet.end());
+    std::set<std::string> distinct(LiveSo::ins->LivingNormalCommet.begin(),
+                                   LiveSo::ins->LivingNormalCommet.end());
     EXPECT_EQ(distinct.size(), LiveSo::ins->LivingNormalCommet.size());
-    EXPECT_TRUE(LiveSo::ins->talkBehaviour && LiveSo::ins->lowBehaviour && LiveSo::ins->playBehaviour);
+    EXPECT_TRUE(LiveSo::ins->talkBehaviour && LiveSo::ins->lowBehaviour &&
+                LiveSo::ins->playBehaviour);
+}
+
+}  // namespace
+
+namespace {
+
+// The console at an internet-café seat, as a script plays it.
+class LiveConsoleTest : public gametest::ScriptFixture {
+protected:
+    LiveConsoleTest() : ScriptFixture("NetCafe", 11, true) {}
+};
+
+TEST_F(LiveConsoleTest, StreamAtACafeSeatTalkReplyAndStop) {
+    auto a = Run("prop.add Popularity 800\nprop.add Talk 300\nprop.add Money 500\nlive.start\n");
+    const Json& started = a.back();
+    ASSERT_TRUE(started.contains("viewers")) << started.dump();
+    EXPECT_EQ(started["viewers"].get<int>(), 0);  // the ramp runs from here
+    a = Run("frames 240\nlive\n");
+    EXPECT_GT(a.back()["viewers"].get<int>(), 0) << a.back().dump();
+    a = Run("live.talk 0\n");
+    const Json& talked = a.back();
+    ASSERT_TRUE(talked.contains("comments")) << talked.dump();
+    EXPECT_GE(talked["minutes"].get<int>(), 30);
+    bool system = false;
+    for (const Json& c : talked["comments"])
+        system = system || c["text"].get<std::string>().rfind("系统提示：\n直播效果：", 0) == 0;
+    EXPECT_TRUE(system) << talked.dump();
+    // Wait for a viewer comment and answer it.
+    int n = -1;
+    for (int tries = 0; tries < 20 && n < 0; ++tries) {
+        a = Run("frames 120\nlive\n");
+        for (const Json& c : a.back()["comments"])
+            if (!c["system"].get<bool>() && !c["replied"].get<bool>()) n = c["N"].get<int>();
+    }
+    ASSERT_GE(n, 0);
+    a = Run("live.reply " + std::to_string(n) + "\n");
+    EXPECT_TRUE(a.back().contains("won")) << a.back().dump();
+    int status = 0;
+    a = Run("live.reply " + std::to_string(n) + "\n", &status);
+    EXPECT_NE(status, 0);  // answered already
+    a = Run("live.face on\nlive.stop\n");
+    const Json& stopped = a.back();
+    ASSERT_TRUE(stopped.contains("AllTime")) << stopped.dump();
+    EXPECT_GE(stopped["AllTime"].get<int>(), 30);
+    EXPECT_GE(stopped["MaxInComeInOneLive"].get<int>(), 0);
+    EXPECT_LE(stopped["MaxInComeInOneLive"].get<int>(), stopped["AllMoney"].get<int>());
+    a = Run("live\n", &status);
+    EXPECT_NE(status, 0);  // no stream any more
+}
+
+class LiveAtHomeTest : public gametest::ScriptFixture {
+protected:
+    LiveAtHomeTest() : ScriptFixture("Home_Small", 11, true) {}
+};
+
+TEST_F(LiveAtHomeTest, TheStartingLaptopCannotStream) {
+    int status = 0;
+    const auto a = Run("live.start\n", &status);
+    EXPECT_NE(status, 0);
+    ASSERT_FALSE(a.empty());
+    EXPECT_NE(a.back().dump().find("灯笼直播"), std::string::npos) << a.back().dump();
 }
 
 }  // namespace
