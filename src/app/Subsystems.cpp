@@ -3,6 +3,7 @@
 
 #include "apps/AppsSubsystem.h"
 #include "behaviours/BehavioursSubsystem.h"
+#include "boost/BoostSubsystem.h"
 #include "clothing/ClothingSubsystem.h"
 #include "cooking/CookingSubsystem.h"
 #include "core/CoreSubsystem.h"
@@ -34,6 +35,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &ShopsSubsystem(),
         &CookingSubsystem(),
         &GamesSubsystem(),
+        &BoostSubsystem(),
         &ScenesSubsystem(),
         &HealthSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
