@@ -3,9 +3,11 @@
 
 #include "apps/AppsSubsystem.h"
 #include "behaviours/BehavioursSubsystem.h"
+#include "boost/BoostSubsystem.h"
 #include "clothing/ClothingSubsystem.h"
 #include "cooking/CookingSubsystem.h"
 #include "core/CoreSubsystem.h"
+#include "games/GamesSubsystem.h"
 #include "health/HealthSubsystem.h"
 #include "items/ItemsSubsystem.h"
 #include "live/LiveSubsystem.h"
@@ -33,6 +35,8 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &WeatherSubsystem(),
         &ShopsSubsystem(),
         &CookingSubsystem(),
+        &GamesSubsystem(),
+        &BoostSubsystem(),
         &LiveSubsystem(),
         &ScenesSubsystem(),
         &HealthSubsystem(),
