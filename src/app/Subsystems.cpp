@@ -6,6 +6,7 @@
 #include "clothing/ClothingSubsystem.h"
 #include "cooking/CookingSubsystem.h"
 #include "core/CoreSubsystem.h"
+#include "guild/GuildSubsystem.h"
 #include "health/HealthSubsystem.h"
 #include "items/ItemsSubsystem.h"
 #include "save/SaveSubsystem.h"
@@ -32,6 +33,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &WeatherSubsystem(),
         &ShopsSubsystem(),
         &CookingSubsystem(),
+        &GuildSubsystem(),
         &ScenesSubsystem(),
         &HealthSubsystem(),
         // Last: its record is applied once every other program-wide object exists.

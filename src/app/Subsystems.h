@@ -24,10 +24,10 @@ const std::vector<const engine::Subsystem*>& GameSubsystems();
 // show, and the illnesses, which add their bars to the HUD's status screen, after it. Each
 // controller is created in this order, then each is started in it, so every one finds the ones
 // before it ready.
-inline constexpr std::array<std::string_view, 11> kCreationOrder = {
-    "GameTime",          "WeatherController", "PropertyController",   "GamePropsController",
-    "BuffController",    "PlayerController",  "DifficultyController", "CoreHud",
-    "IllNessController", "BasicCanvas",       "SceneController",
+inline constexpr std::array<std::string_view, 12> kCreationOrder = {
+    "GameTime",       "WeatherController", "PropertyController", "GamePropsController",
+    "BuffController", "PlayerController",  "GuildController",    "DifficultyController",
+    "CoreHud",        "IllNessController", "BasicCanvas",        "SceneController",
 };
 
 // The loading scene's initialiser makes the game in these steps, one frame apart: the clock (with
@@ -45,10 +45,10 @@ constexpr int CreationStep(std::string_view name) {
 // items, properties, buffs, illnesses, houses, furniture, pets, videos, the bank, video games,
 // stocks; then favour, takeout, guilds, game boosting, fundraising, music, achievements, difficulty
 // and the group chat; the clock last.
-inline constexpr std::array<std::string_view, 9> kSaveOrder = {
-    "WeatherController",   "SceneController",      "PlayerController",
-    "GamePropsController", "PropertyController",   "BuffController",
-    "IllNessController",   "DifficultyController", "GameTime",
+inline constexpr std::array<std::string_view, 10> kSaveOrder = {
+    "WeatherController",    "SceneController", "PlayerController",  "GamePropsController",
+    "PropertyController",   "BuffController",  "IllNessController", "GuildController",
+    "DifficultyController", "GameTime",
 };
 
 }  // namespace lifesim
