@@ -36,7 +36,7 @@ Json DescribeGuild(const Guild& g) {
                 {"gname", g.data ? g.data->gname : ""},
                 {"joined", s.ifJoin},
                 {"feeling", s.feeling},
-                {"popRate", g.PopRate()},
+                {"popRate", guildtext::RoundTo(g.PopRate(), 2)},
                 {"stayTime", s.stayTime},
                 {"money", s.money},
                 {"allMoney", s.allMoney},
@@ -111,7 +111,7 @@ void RegisterGuildConsole(engine::ConsoleCommands& console, engine::Engine& engi
         Guild* j = GuildController::JoinedGuild;
         return ConsoleResult::Answer(Json{{"guilds", std::move(list)},
                                           {"joined", j ? Json(j->liveSave.id) : Json(nullptr)},
-                                          {"popRate", GuildController::GetPopRate()}});
+                                          {"popRate", guildtext::RoundTo(GuildController::GetPopRate(), 2)}});
     });
     console.Register("guild", "guild", [](const std::vector<std::string>& args) {
         if (!args.empty()) return ConsoleResult::Error("guild takes no arguments");
@@ -154,7 +154,7 @@ void RegisterGuildConsole(engine::ConsoleCommands& console, engine::Engine& engi
                 return ConsoleResult::Answer(Json{{"refused", LastWarning()}});
             return ConsoleResult::Answer(Json{{"joined", g->liveSave.id},
                                               {"gname", g->data->gname},
-                                              {"popRate", GuildController::GetPopRate()}});
+                                              {"popRate", guildtext::RoundTo(GuildController::GetPopRate(), 2)}});
         });
     console.Register(
         "guild.withdraw", "guild.withdraw OPTION", [&engine](const std::vector<std::string>& args) {
