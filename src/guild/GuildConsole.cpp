@@ -109,9 +109,10 @@ void RegisterGuildConsole(engine::ConsoleCommands& console, engine::Engine& engi
         Json list = Json::array();
         for (const auto& g : GuildController::ins->guilds) list.push_back(DescribeGuild(*g));
         Guild* j = GuildController::JoinedGuild;
-        return ConsoleResult::Answer(Json{{"guilds", std::move(list)},
-                                          {"joined", j ? Json(j->liveSave.id) : Json(nullptr)},
-                                          {"popRate", guildtext::RoundTo(GuildController::GetPopRate(), 2)}});
+        return ConsoleResult::Answer(
+            Json{{"guilds", std::move(list)},
+                 {"joined", j ? Json(j->liveSave.id) : Json(nullptr)},
+                 {"popRate", guildtext::RoundTo(GuildController::GetPopRate(), 2)}});
     });
     console.Register("guild", "guild", [](const std::vector<std::string>& args) {
         if (!args.empty()) return ConsoleResult::Error("guild takes no arguments");
@@ -152,9 +153,10 @@ void RegisterGuildConsole(engine::ConsoleCommands& console, engine::Engine& engi
             Tap(engine, *GuildInfoPanel::ins->joinBtn);
             if (GuildController::JoinedGuild != g || !g->liveSave.ifJoin)
                 return ConsoleResult::Answer(Json{{"refused", LastWarning()}});
-            return ConsoleResult::Answer(Json{{"joined", g->liveSave.id},
-                                              {"gname", g->data->gname},
-                                              {"popRate", guildtext::RoundTo(GuildController::GetPopRate(), 2)}});
+            return ConsoleResult::Answer(
+                Json{{"joined", g->liveSave.id},
+                     {"gname", g->data->gname},
+                     {"popRate", guildtext::RoundTo(GuildController::GetPopRate(), 2)}});
         });
     console.Register(
         "guild.withdraw", "guild.withdraw OPTION", [&engine](const std::vector<std::string>& args) {

@@ -11,14 +11,15 @@ protected:
 };
 
 TEST_F(GuildConsoleTest, JoinSeeTheWeekWithdrawAndLeave) {
-    auto a = Run(
-        "game.new\nframes 3\nguild.join guild_xinghuo\nprop.add Popularity 150\nguild.open\n"
-        "guild.join 星火传媒\nguild.join guild_jinli\nguild.withdraw 0\nguild.detail\nguilds\n"
-        "guild.quit\nguilds\n");
+    auto a =
+        Run("game.new\nframes 3\nguild.join guild_xinghuo\nprop.add Popularity 150\nguild.open\n"
+            "guild.join 星火传媒\nguild.join guild_jinli\nguild.withdraw 0\nguild.detail\nguilds\n"
+            "guild.quit\nguilds\n");
     ASSERT_EQ(a.size(), 11u);
     EXPECT_EQ(a[1]["refused"], "需要人气：100\n当前值：0");
     EXPECT_EQ(a[3]["list"], engine::Json::parse(R"(["星火传媒","锦鲤文化","九霄互娱"])"));
-    EXPECT_EQ(a[4], engine::Json::parse(R"({"joined":"guild_xinghuo","gname":"星火传媒","popRate":0.12})"));
+    EXPECT_EQ(a[4], engine::Json::parse(
+                        R"({"joined":"guild_xinghuo","gname":"星火传媒","popRate":0.12})"));
     EXPECT_TRUE(a[5].contains("refused"));
     EXPECT_EQ(a[6]["refused"], "需要收入大于1000");
     const auto& d = a[7]["detail"];

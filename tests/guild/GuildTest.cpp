@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "behaviours/BehaviourDialog.h"
 #include "core/PropertyController.h"
 #include "core/TickOrder.h"
 #include "guild/GuildController.h"
@@ -235,6 +236,12 @@ TEST_F(GuildTest, WithdrawingNeedsTheLimitAndNegotiates) {
         EXPECT_EQ(g.liveSave.allMoney, 5000);
         EXPECT_EQ(detail.money->Text(), "0");
         EXPECT_NE(w.last.chat.find(std::to_string(c.paid)), std::string::npos) << w.last.chat;
+        // The agent says it once, in the dialogue window.
+        auto* dialog = lifesim::BehaviourDialog::ins;
+        ASSERT_TRUE(dialog && dialog->IsOpen());
+        EXPECT_EQ(dialog->say->Text(), w.last.chat);
+        dialog->StopAll();
+        Frames(1);
     }
 }
 

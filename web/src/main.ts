@@ -3,6 +3,7 @@ import './style.css';
 import './css/shops.css';
 import './css/cooking.css';
 import './css/health.css';
+import './css/guild.css';
 import { Sound } from './audio';
 import { Controls } from './input';
 import { MiniMapView } from './minimap';
