@@ -8,6 +8,7 @@
 #include "cooking/CookingSubsystem.h"
 #include "core/CoreSubsystem.h"
 #include "games/GamesSubsystem.h"
+#include "guild/GuildSubsystem.h"
 #include "health/HealthSubsystem.h"
 #include "items/ItemsSubsystem.h"
 #include "live/LiveSubsystem.h"
@@ -36,6 +37,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &ShopsSubsystem(),
         &CookingSubsystem(),
         &GamesSubsystem(),
+        &GuildSubsystem(),
         &BoostSubsystem(),
         &LiveSubsystem(),
         &ScenesSubsystem(),

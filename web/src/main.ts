@@ -4,6 +4,7 @@ import './css/shops.css';
 import './css/cooking.css';
 import './css/health.css';
 import './css/games.css';
+import './css/guild.css';
 import './css/live.css';
 import { Sound } from './audio';
 import { Controls } from './input';
