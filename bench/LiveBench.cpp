@@ -21,7 +21,7 @@ void BM_StreamRealMinute10kViewers(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         if (live.Living()) live.CloseLiving();
-        live.StartLive(&lifesim::LiveController::ins->live, 0.1f, false);
+        live.StartLive(nullptr, &lifesim::LiveController::ins->live, 0.1f);
         e.Step(1.0f / 60);
         live.livingVisitorsCount = 10000;
         live.RecomputeInterval();

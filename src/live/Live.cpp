@@ -17,6 +17,10 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Subsystem.h"
+#include "games/BuildInGameController.h"
+#include "games/GamePanels.h"
+#include "guild/GuildController.h"
+#include "guild/GuildPanels.h"
 #include "live/LiveData.h"
 #include "save/KvsOperation.h"
 #include "ui/GlobalConfirmCanvas.h"
@@ -209,15 +213,16 @@ LivingPage& LivingPage::Create(engine::GameObject& canvas) {
     p.talkBtn->onClick.AddForever([self] { self->OpenTalk(); });
     p.lowBtn->onClick.AddForever([self] { self->OpenLow(); });
     p.closeBtn->onClick.AddForever([self] { self->CloseLiving(); });
-    // Games on stream open from here once the game library is in.
-    p.gameBtn->gameObject().SetActive(false);
+    p.gameBtn->onClick.AddForever([self] { self->OpenGameListPanel(); });
     obj.SetActive(false);
     ins = &p;
     return p;
 }
 
-void LivingPage::StartLive(Live* record, float rate, bool needFace) {
+void LivingPage::StartLive(Guild* joined, Live* record, float rate) {
     if (living_) return;
+    guild = joined;
+    const bool needFace = joined && joined->NeedFace();
     live = record;
     popRate = rate;
     faceLocked = needFace;
@@ -251,6 +256,35 @@ void LivingPage::LowPerformance(int /*step*/) {
         Rng().Range(LiveSo::ins->lowPerformanceFanCount.x, LiveSo::ins->lowPerformanceFanCount.y);
     finalVisitorChange(n);
     AddComment(LiveSo::ins->LowPerformanceText(n), true);
+    if (guild) guild->AddLowPerformance();
+}
+
+void LivingPage::CalulateLiveAfterGame(BuildInGame& game, int step) {
+    const int talk = Final(Props() ? Props()->Talk : nullptr);
+    for (int i = 0; i <= step; ++i) {
+        const double hotRate = game.GetHotRate();
+        const int weight = BuildInGame::ScoreWeight(static_cast<float>(game.proficiency), 0.4f,
+                                                    static_cast<float>(talk), 0.6f);
+        HandleFinalScore(static_cast<int>(Nearest(hotRate * weight)));
+    }
+}
+
+void LivingPage::OpenGameListPanel() {
+    const LiveSo* so = LiveSo::ins;
+    if (!living_ || !so || !so->playBehaviour) return;
+    // The game list lives on the computer's screen: it comes back over the stream while a game
+    // is chosen, and steps aside again once the list is gone.
+    if (hiddenScreen) {
+        hiddenScreen->SetActive(true);
+        if (Computer::ins && Computer::ins->desktop) Computer::ins->desktop->SetActive(false);
+    }
+    listShown_ = true;
+    LivingPage* self = this;
+    GameListPanel::Open(
+        [self](BuildInGame& g, int step) {
+            if (self->living_) self->CalulateLiveAfterGame(g, step);
+        },
+        so->playBehaviour, true);
 }
 
 float LivingPage::TimeEffect() const {
@@ -298,7 +332,11 @@ void LivingPage::HandleFinalScore(int score) {
 void LivingPage::CreditTip(long long tip) {
     livingMoney += tip;
     if (live) live->AllMoney = ClampToInt(static_cast<long long>(live->AllMoney) + tip);
-    if (Props() && Props()->Money) Props()->Money->SetBasicValue(ClampToInt(tip));
+    // A signed streamer's tips wait in the guild's balance.
+    if (guild)
+        guild->AddIncome(tip);
+    else if (Props() && Props()->Money)
+        Props()->Money->SetBasicValue(ClampToInt(tip));
 }
 
 void LivingPage::finalVisitorChange(int delta) {
@@ -327,6 +365,8 @@ void LivingPage::CloseLiving() {
     minute_.Reset();
     living_ = false;
     opening_ = false;
+    guild = nullptr;
+    listShown_ = false;
     ramping_ = false;
     rampPending_ = 0;
     gameObject().SetActive(false);
@@ -336,6 +376,7 @@ void LivingPage::CloseLiving() {
 void LivingPage::RunLiveTime(int minutes) {
     livingTime = ClampToInt(static_cast<long long>(livingTime) + minutes);
     if (live) live->AllTime = ClampToInt(static_cast<long long>(live->AllTime) + minutes);
+    if (guild) guild->AddLiveMinutes(minutes);
 }
 
 void LivingPage::RecomputeInterval() {
@@ -366,6 +407,15 @@ LivingComment& LivingPage::AddComment(const std::string& content, bool ifSystem)
 
 void LivingPage::Tick(float dt) {
     if (!living_) return;
+    if (listShown_ && !(GameListPanel::ins && GameListPanel::ins->IsOpen()) &&
+        !(GameInfoPanel::ins && GameInfoPanel::ins->IsOpen()) &&
+        !(Behavior::ins && Behavior::ins->IsOpen())) {
+        listShown_ = false;
+        if (hiddenScreen) {
+            if (Computer::ins && Computer::ins->desktop) Computer::ins->desktop->SetActive(true);
+            hiddenScreen->SetActive(false);
+        }
+    }
     if (opening_) {
         opening_ = false;
         livingTime = 0;
@@ -507,10 +557,14 @@ LiveStartPage& LiveStartPage::Create(engine::Engine& engine) {
     s.allTimeT = stat("AllTime", "累计时长");
     s.maxT = stat("Max", "单场最高");
     auto& guild = SheetLayout::AddRowGroup(*sheet.rows, "Guild", "公会", 1);
-    s.noGuildPanel = &ui::AddPanel(guild, "NoGuild", "column", "live-guild");
+    s.noGuildPanel = &ui::AddPanel(guild, "NoGuild", "row", "live-guild");
     ui::AddText(*s.noGuildPanel, "Tip", "暂未加入公会", "small");
-    s.guildPanel = &ui::AddPanel(guild, "Joined", "column", "live-guild");
+    s.joinBtn = &ui::AddButton(*s.noGuildPanel, "Join", "加入公会", "small");
+    s.joinBtn->onClick.AddForever([] { GuildCanvas::Open(); });
+    s.guildPanel = &ui::AddPanel(guild, "Joined", "row", "live-guild");
     s.gname = &ui::AddText(*s.guildPanel, "Name", "", "");
+    s.guildBtn = &ui::AddButton(*s.guildPanel, "Detail", "公会详情", "small");
+    s.guildBtn->onClick.AddForever([] { GuildDetailPanelInLive::Open(); });
     s.popRateT = &ui::AddText(guild, "PopRate", "", "small");
     s.startBtn = &ui::AddButton(*sheet.buttons, "Start", "开始直播", "primary");
     s.startBtn->onClick.AddForever([self] { self->StartLive(); });
@@ -522,16 +576,20 @@ LiveStartPage& LiveStartPage::Create(engine::Engine& engine) {
 }
 
 float LiveStartPage::PopRate() {
-    return 0.1f;
+    return GuildController::GetPopRate();
 }
 
 void LiveStartPage::Open() {
     if (living && living->Living()) return;
-    if (hiddenScreen_) {
-        hiddenScreen_->SetActive(true);
-        hiddenScreen_ = nullptr;
+    if (living && living->hiddenScreen) {
+        living->hiddenScreen->SetActive(true);
+        living->hiddenScreen = nullptr;
     }
     gameObject().SetActive(true);
+    LiveStartPage* self = this;
+    // Joining, a change of bond and leaving show here at once.
+    if (GuildController::ins)
+        joined_ = GuildController::ins->GuildJoined.Add([self](Guild*) { self->UI(); });
     UI();
     ShowTotalData();
 }
@@ -545,8 +603,17 @@ bool LiveStartPage::IsOpen() const {
 }
 
 void LiveStartPage::UI() {
-    noGuildPanel->SetActive(true);
-    guildPanel->SetActive(false);
+    Guild* g = GuildController::CurrentGuild();
+    noGuildPanel->SetActive(!g);
+    guildPanel->SetActive(g != nullptr);
+    feeling_.Reset();
+    left_.Reset();
+    if (g) {
+        gname->SetText(g->data ? g->data->gname : "");
+        LiveStartPage* self = this;
+        feeling_ = g->ChangeFeelingAction.Add([self] { self->UI(); });
+        left_ = g->OutJoinLiveEvent.Add([self] { self->UI(); });
+    }
     popRateT->SetText("人气转化率：" + PlainNumber(PopRate()));
 }
 
@@ -563,13 +630,16 @@ void LiveStartPage::StartLive() {
     // The computer's screen stops the clock; it steps aside while the stream runs, without
     // closing (an internet-café visit goes on and keeps charging).
     if (Computer::ins && Computer::ins->IsOpen()) {
-        hiddenScreen_ = &Computer::ins->gameObject();
-        hiddenScreen_->SetActive(false);
+        living->hiddenScreen = &Computer::ins->gameObject();
+        living->hiddenScreen->SetActive(false);
     }
-    living->StartLive(&LiveController::ins->live, PopRate(), false);
+    living->StartLive(GuildController::CurrentGuild(), &LiveController::ins->live, PopRate());
 }
 
 void LiveStartPage::OnDisable() {
+    joined_.Reset();
+    feeling_.Reset();
+    left_.Reset();
     if (LiveController::ins && !(living && living->Living()))
         if (!LiveController::ins->Save())
             engine::Log::Error("Live.kvs: Live: the stream totals were not written");

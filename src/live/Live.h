@@ -55,6 +55,8 @@ public:
 };
 
 class LivingPage;
+class Guild;
+class BuildInGame;
 
 // One line of the comment list.
 class LivingComment : public engine::Component {
@@ -111,12 +113,20 @@ public:
     static std::function<bool(long long)> TipReceiver;
 
     static float TalkRate(int step);
+    // The joined guild the stream started with, or null.
+    Guild* guild = nullptr;
+    // The computer screen, hidden while streaming (it stops the clock), shown again while the
+    // game list is open over the stream.
+    engine::GameObject* hiddenScreen = nullptr;
     static LivingPage& Create(engine::GameObject& canvas);
 
-    void StartLive(Live* record, float rate, bool needFace);
+    void StartLive(Guild* joined, Live* record, float rate);
     bool Living() const { return living_; }
     void Talk(int step);
     void LowPerformance(int step);
+    // After a game was played on stream: step + 1 performances from it.
+    void CalulateLiveAfterGame(BuildInGame& game, int step);
+    void OpenGameListPanel();
     void HandleFinalScore(int score);
     void finalVisitorChange(int delta);
     void ToggleIfFace(bool on);
@@ -151,6 +161,7 @@ public:
 private:
     void Show();
     bool ClockRunning() const;
+    bool listShown_ = false;
 
     bool living_ = false;
     bool opening_ = false;
@@ -176,6 +187,8 @@ public:
     engine::GameObject* guildPanel = nullptr;
     engine::Text* gname = nullptr;
     engine::Text* popRateT = nullptr;
+    engine::Button* joinBtn = nullptr;
+    engine::Button* guildBtn = nullptr;
     engine::Button* startBtn = nullptr;
     engine::Button* closeBtn = nullptr;
     LivingPage* living = nullptr;
@@ -196,7 +209,7 @@ public:
     void OnDestroy() override;
 
 private:
-    engine::GameObject* hiddenScreen_ = nullptr;
+    engine::Subscription joined_, feeling_, left_;
 };
 
 }  // namespace lifesim

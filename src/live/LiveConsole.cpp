@@ -11,6 +11,8 @@
 #include "engine/Console.h"
 #include "engine/ConsoleDrive.h"
 #include "engine/Engine.h"
+#include "games/BuildInGameController.h"
+#include "games/GamePanels.h"
 #include "live/Live.h"
 #include "ui/WarningController.h"
 
@@ -109,6 +111,33 @@ ConsoleResult Start(engine::Engine& e, const std::vector<std::string>& args) {
     return ConsoleResult::Answer(DescribeLive());
 }
 
+ConsoleResult Play(engine::Engine& e, const std::vector<std::string>& args) {
+    int hours = 0;
+    if (args.size() != 2 || !engine::ParseArg(args[1], hours))
+        return ConsoleResult::Error("usage: live.play ID HOURS");
+    if (hours < 1 || hours > 5) return ConsoleResult::Error("HOURS must be from 1 to 5");
+    LivingPage* p = Running();
+    if (!p) return NotLive();
+    BuildInGame* g =
+        BuildInGameController::ins ? BuildInGameController::ins->Find(args[0]) : nullptr;
+    if (!g) return ConsoleResult::Error("the library has no game \"" + args[0] + "\"");
+    if (!g->ifBuy) return ConsoleResult::Error(g->GetData()->gName + " is not bought");
+    engine::drive::Tap(e, p->gameBtn->Id());
+    Frames(e, 1);
+    engine::GameObject* row = GameListPanel::ins ? GameListPanel::ins->Row(args[0]) : nullptr;
+    auto* rb = row ? row->GetComponent<engine::Button>() : nullptr;
+    if (!rb) return ConsoleResult::Error("the game list did not open on the stream");
+    engine::drive::Tap(e, rb->Id());
+    if (!GameInfoPanel::ins || !GameInfoPanel::ins->IsOpen())
+        return ConsoleResult::Error("the game's card did not open");
+    auto r = RunBehaviour(e, GameInfoPanel::ins->playBtn, hours - 1);
+    if (GameInfoPanel::ins && GameInfoPanel::ins->IsOpen()) GameInfoPanel::ins->Close();
+    if (GameListPanel::ins && GameListPanel::ins->IsOpen()) GameListPanel::ins->Close();
+    Frames(e, 1);
+    if (r.error.empty()) r = ConsoleResult::Answer(DescribeLive());
+    return r;
+}
+
 }  // namespace
 
 Json DescribeLive() {
@@ -152,6 +181,8 @@ void RegisterLiveConsole(engine::ConsoleCommands& console, engine::Engine& engin
         if (!p) return NotLive();
         return RunBehaviour(engine, p->lowBtn, 0);
     });
+    console.Register("live.play", "live.play ID HOURS",
+                     [&engine](const auto& args) { return Play(engine, args); });
     console.Register("live.reply", "live.reply N", [&engine](const auto& args) {
         int n = 0;
         if (args.size() != 1 || !engine::ParseArg(args[0], n))

@@ -39,7 +39,8 @@ protected:
         constexpr int kStreams = 1000;
         for (int i = 0; i < kStreams; ++i) {
             Set("Popularity", popularity);
-            page.StartLive(&LiveController::ins->live, 0.1f, face);
+            page.StartLive(nullptr, &LiveController::ins->live, 0.1f);
+            page.ToggleIfFace(face);
             page.Tick(0);
             for (int k = 0; k < 200 && page.RampPending() != 0; ++k) page.Tick(0.5f);
             page.Talk(0);

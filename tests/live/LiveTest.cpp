@@ -8,6 +8,8 @@
 #include "core/GlobalData.h"
 #include "core/PropertyController.h"
 #include "engine/Random.h"
+#include "games/BuildInGameController.h"
+#include "guild/GuildController.h"
 #include "live/Live.h"
 #include "live/LiveData.h"
 #include "support/GameTestSupport.h"
@@ -39,9 +41,14 @@ protected:
     Live& Totals() { return LiveController::ins->live; }
 
     // A stream whose opening frame has run.
-    void Begin(float popRate = 1.0f, bool face = false) {
-        Page().StartLive(&Totals(), popRate, face);
+    void Begin(float popRate = 1.0f, Guild* guild = nullptr) {
+        Page().StartLive(guild, &Totals(), popRate);
         Page().Tick(0);
+    }
+    static Guild* Signed(const char* id) {
+        Guild* g = GuildController::ins->Find(id);
+        g->JoinLive();
+        return g;
     }
     void RampToEnd() {
         for (int i = 0; i < 200 && Page().RampPending() != 0; ++i) Page().Tick(0.5f);
@@ -194,6 +201,35 @@ TEST_F(LiveTest, TipsReachMoneyAndTotalsAndTheBestStreamOnlyRises) {
     EXPECT_EQ(Totals().AllMoney, first);
 }
 
+TEST_F(LiveTest, WithAGuildTipsMinutesAndTheLowEffortShowGoToTheGuild) {
+    Set("Popularity", 2000);
+    Set("Talk", 400);
+    Guild* g = Signed("guild_xinghuo");
+    EXPECT_FLOAT_EQ(LiveStartPage::PopRate(), GuildController::GetPopRate());
+    Begin(LiveStartPage::PopRate(), g);
+    const int money = P("Money").finalValue;
+    const int pending = g->liveSave.money, lifetime = g->liveSave.allMoney;
+    for (int i = 0; i < 5; ++i) Page().Talk(4);
+    Page().CreditTip(7);
+    ASSERT_GT(Page().livingMoney, 0);
+    EXPECT_EQ(P("Money").finalValue, money);  // nothing reaches Money directly
+    EXPECT_EQ(g->liveSave.money - pending, Page().livingMoney);
+    EXPECT_EQ(g->liveSave.allMoney - lifetime, Page().livingMoney);
+    EXPECT_EQ(Totals().AllMoney, Page().livingMoney);
+    const int minutes = g->liveSave.liveTimeWeekly;
+    Page().RunLiveTime(45);
+    EXPECT_EQ(g->liveSave.liveTimeWeekly - minutes, 45);
+    const int low = g->liveSave.completeLowPerformanceWeeklyCount;
+    Page().LowPerformance(0);
+    EXPECT_EQ(g->liveSave.completeLowPerformanceWeeklyCount, low + 1);
+    Page().CloseLiving();
+    // Without the guild the next stream pays Money again.
+    g->Quit();
+    Begin();
+    Page().CreditTip(3);
+    EXPECT_EQ(P("Money").finalValue, money + 3);
+}
+
 TEST_F(LiveTest, EveryMinuteOfTheClockCountsWhileStreaming) {
     Begin();
     GameTime::TimeForTheGame->SetTime(30);  // an action's minutes
@@ -208,13 +244,13 @@ TEST_F(LiveTest, EveryMinuteOfTheClockCountsWhileStreaming) {
 
 TEST_F(LiveTest, FaceToggleSwitchesTheRateAndLocksWhenRequired) {
     Set("Charm", 150);  // the charm curve gives 1.3
-    Begin(1.0f, false);
+    Begin(1.0f);
     EXPECT_FALSE(Page().ifFace);
     EXPECT_FLOAT_EQ(Page().FaceRate(), 0.8f);
     Page().ToggleIfFace(true);
     EXPECT_FLOAT_EQ(Page().FaceRate(), 1.3f);
     Page().CloseLiving();
-    Begin(1.0f, true);
+    Begin(1.0f, Signed("guild_jinli"));  // it requires the face
     EXPECT_TRUE(Page().ifFace);
     EXPECT_FALSE(Page().faceToggle->Interactable());
     Page().ToggleIfFace(false);
@@ -375,6 +411,29 @@ TEST_F(LiveConsoleTest, StreamAtACafeSeatTalkReplyAndStop) {
     EXPECT_LE(stopped["MaxInComeInOneLive"].get<int>(), stopped["AllMoney"].get<int>());
     a = Run("live\n", &status);
     EXPECT_NE(status, 0);  // no stream any more
+}
+
+TEST_F(LiveConsoleTest, PlayingABoughtGameOnStreamGivesOnePerformancePerHour) {
+    BuildInGame* g = BuildInGameController::ins->Find("game_candy");
+    ASSERT_TRUE(g);
+    g->ifBuy = true;
+    auto a = Run("prop.add Popularity 300\nprop.add Talk 200\nprop.add Money 500\nlive.start\n");
+    ASSERT_TRUE(a.back().contains("viewers")) << a.back().dump();
+    const int played = g->playTime;
+    a = Run("live.play game_candy 2\n");
+    const Json& after = a.back();
+    ASSERT_TRUE(after.contains("comments")) << after.dump();
+    int performances = 0;
+    for (const Json& c : after["comments"])
+        if (c["text"].get<std::string>().rfind("系统提示：\n直播效果：", 0) == 0) ++performances;
+    EXPECT_EQ(performances, 2);
+    EXPECT_EQ(g->playTime, played + 2);
+    EXPECT_GE(after["minutes"].get<int>(), 120);
+    int status = 0;
+    Run("live.play game_angler 1\n", &status);
+    EXPECT_NE(status, 0);  // not bought
+    a = Run("live.stop\n");
+    EXPECT_TRUE(a.back().contains("AllMoney")) << a.back().dump();
 }
 
 class LiveAtHomeTest : public gametest::ScriptFixture {
