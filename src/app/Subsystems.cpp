@@ -3,11 +3,15 @@
 
 #include "apps/AppsSubsystem.h"
 #include "behaviours/BehavioursSubsystem.h"
+#include "boost/BoostSubsystem.h"
 #include "clothing/ClothingSubsystem.h"
 #include "cooking/CookingSubsystem.h"
 #include "core/CoreSubsystem.h"
+#include "games/GamesSubsystem.h"
+#include "guild/GuildSubsystem.h"
 #include "health/HealthSubsystem.h"
 #include "items/ItemsSubsystem.h"
+#include "live/LiveSubsystem.h"
 #include "save/SaveSubsystem.h"
 #include "scenes/ScenesSubsystem.h"
 #include "settings/SettingsSubsystem.h"
@@ -32,6 +36,10 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &WeatherSubsystem(),
         &ShopsSubsystem(),
         &CookingSubsystem(),
+        &GamesSubsystem(),
+        &GuildSubsystem(),
+        &BoostSubsystem(),
+        &LiveSubsystem(),
         &ScenesSubsystem(),
         &HealthSubsystem(),
         // Last: its record is applied once every other program-wide object exists.

@@ -18,16 +18,28 @@ const std::vector<const engine::Subsystem*>& GameSubsystems();
 // The game's creation order, one frame of the loading scene's initialiser: the clock and the
 // weather (whose record the save service makes with the slot); then the
 // property controller, items, buffs, videos, video games, houses, furniture, bank, pets, the
-// player, stocks, favour, takeout, guilds, game boosting, fundraising, music, difficulty and the
-// group chat; then achievements; then the save service (with the remembered scene and the taxi
-// panel). The HUD and the main interface on it come after the controllers whose values they
-// show, and the illnesses, which add their bars to the HUD's status screen, after it. Each
-// controller is created in this order, then each is started in it, so every one finds the ones
+// player, stocks, favour, takeout, the stream totals, guilds, game boosting, fundraising, music,
+// difficulty and the group chat; then achievements; then the save service (with the remembered
+// scene and the taxi panel). The HUD and the main interface on it come after the controllers whose
+// values they show, and the illnesses, which add their bars to the HUD's status screen, after it.
+// Each controller is created in this order, then each is started in it, so every one finds the ones
 // before it ready.
-inline constexpr std::array<std::string_view, 11> kCreationOrder = {
-    "GameTime",          "WeatherController", "PropertyController",   "GamePropsController",
-    "BuffController",    "PlayerController",  "DifficultyController", "CoreHud",
-    "IllNessController", "BasicCanvas",       "SceneController",
+inline constexpr std::array<std::string_view, 15> kCreationOrder = {
+    "GameTime",
+    "WeatherController",
+    "PropertyController",
+    "GamePropsController",
+    "BuffController",
+    "BuildInGameController",
+    "PlayerController",
+    "LiveController",
+    "GuildController",
+    "PowerLevelerController",
+    "DifficultyController",
+    "CoreHud",
+    "IllNessController",
+    "BasicCanvas",
+    "SceneController",
 };
 
 // The loading scene's initialiser makes the game in these steps, one frame apart: the clock (with
@@ -43,12 +55,14 @@ constexpr int CreationStep(std::string_view name) {
 
 // The whole-game save order: the weather and the remembered scene; the player controller,
 // items, properties, buffs, illnesses, houses, furniture, pets, videos, the bank, video games,
-// stocks; then favour, takeout, guilds, game boosting, fundraising, music, achievements, difficulty
-// and the group chat; the clock last.
-inline constexpr std::array<std::string_view, 9> kSaveOrder = {
-    "WeatherController",   "SceneController",      "PlayerController",
-    "GamePropsController", "PropertyController",   "BuffController",
-    "IllNessController",   "DifficultyController", "GameTime",
+// stocks; then favour, takeout, the stream totals, guilds, game boosting, fundraising, music,
+// achievements, difficulty and the group chat; the clock last.
+inline constexpr std::array<std::string_view, 13> kSaveOrder = {
+    "WeatherController",      "SceneController",        "PlayerController",
+    "GamePropsController",    "PropertyController",     "BuffController",
+    "IllNessController",      "BuildInGameController",  "LiveController",
+    "GuildController",        "PowerLevelerController", "DifficultyController",
+    "GameTime",
 };
 
 }  // namespace lifesim

@@ -339,8 +339,9 @@ private:
                     sr.Opt("icon", s.icon);
                     sr.Opt("window", s.window);
                     sr.Opt("tip", s.tip);
-                    if (!s.window.empty() && s.window != "videos")
-                        sr.Fail("window", "unknown window \"" + s.window + "\" (known: videos)");
+                    if (!s.window.empty() && !IsKnownComputerWindow(s.window))
+                        sr.Fail("window", "unknown window \"" + s.window +
+                                              "\" (known: videos, games, live, boost)");
                     if (s.window.empty() && s.tip.empty())
                         sr.Fail("tip", "software without a window needs a tip to show");
                     if (!s.ID.empty() && !ids.insert(s.ID).second)
@@ -452,6 +453,10 @@ void Loader::CheckDialogueCalls() {
 }
 
 }  // namespace
+
+bool IsKnownComputerWindow(const std::string& name) {
+    return name == "videos" || name == "games" || name == "live" || name == "boost";
+}
 
 bool ParseComputerType(const engine::Json& v, int& flags) {
     auto one = [](const engine::Json& e, int& out) {

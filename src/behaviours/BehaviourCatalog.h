@@ -47,13 +47,17 @@ inline int ComputerFlags(ComputerType t) {
 // Reads one member name or a list of them; anything else is refused.
 bool ParseComputerType(const engine::Json& v, int& flags);
 
+// The windows a software icon may open. A fixed list, so the data check does not depend on which
+// subsystems have booted and registered their openers.
+bool IsKnownComputerWindow(const std::string& name);
+
 struct ComputerSoftwareSo {
     std::string ID;
     std::string csName;
     int computerType = 0;  // ComputerType flags
     std::string icon;
-    std::string window;  // the screen window it opens ("videos"), or empty for none yet
-    std::string tip;     // shown when it opens no window
+    std::string window;  // the screen window it opens ("videos", "games", ...), or empty
+    std::string tip;     // shown when it opens no window, or its window is not there
 };
 
 struct ComputerSo {

@@ -2,6 +2,7 @@
 // learning-video window; the café seat's quarter-hour charge; and their scene factories.
 #include "behaviours/Computer.h"
 
+#include <map>
 #include <set>
 
 #include "behaviours/Behavior.h"
@@ -50,6 +51,11 @@ int g_videoDay = -1;
 // Videos already watched in this game: a new day's list shows them as watched, so each one
 // teaches only once.
 std::set<std::string> g_watchedVideos;
+
+std::map<std::string, std::function<void()>>& Windows() {
+    static std::map<std::string, std::function<void()>> windows;
+    return windows;
+}
 
 }  // namespace
 
@@ -102,8 +108,22 @@ void Computer::SetGametime() {
     TimeT->SetText(text);
 }
 
-void Computer::OpenWindow(const std::string& name) {
-    if (name != "videos" || !videoWindow) return;
+void Computer::RegisterWindow(std::string name, std::function<void()> open) {
+    Windows()[std::move(name)] = std::move(open);
+}
+
+bool Computer::HasWindow(const std::string& name) {
+    return name == "videos" || Windows().contains(name);
+}
+
+bool Computer::OpenWindow(const std::string& name) {
+    if (name != "videos") {
+        auto it = Windows().find(name);
+        if (it == Windows().end() || !it->second) return false;
+        it->second();
+        return true;
+    }
+    if (!videoWindow) return false;
     engine::GameObject* list = videoWindow->Find("List");
     const int today = GameTime::AllMinute / 1440;
     if (list && today != g_videoDay && BehaviourCatalog::ins) {
@@ -119,6 +139,7 @@ void Computer::OpenWindow(const std::string& name) {
         }
     }
     videoWindow->SetActive(true);
+    return true;
 }
 
 Computer& Computer::Ensure(engine::Engine& engine) {
@@ -203,10 +224,9 @@ void ComputerSoftware::Refresh() {
 
 void ComputerSoftware::OnTap() {
     if (!data || !owner) return;
-    if (!data->window.empty())
-        owner->OpenWindow(data->window);
-    else
-        WarningController::Tip(data->tip);
+    // A window whose subsystem is not in this build falls back to the icon's tip.
+    if (!data->window.empty() && owner->OpenWindow(data->window)) return;
+    if (!data->tip.empty()) WarningController::Tip(data->tip);
 }
 
 void ComputerWindow::OnDisable() {

@@ -3,6 +3,7 @@
 // by the quarter hour, and the learning-video entries of the video site.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,13 @@ public:
     // Writes the clock text.
     void SetGametime();
     bool IsOpen() const;
-    // Opens a window of the screen by name ("videos").
-    void OpenWindow(const std::string& name);
+    // Opens a window of the screen by name: the built-in "videos", or one an upper subsystem
+    // registered. False when nothing answers to the name.
+    bool OpenWindow(const std::string& name);
+    // Upper subsystems register their windows from their boot hook; a second registration of a
+    // name replaces the first (a new game boots again).
+    static void RegisterWindow(std::string name, std::function<void()> open);
+    static bool HasWindow(const std::string& name);
 
     // The screen, made on first use.
     static Computer& Ensure(engine::Engine& engine);

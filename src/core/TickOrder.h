@@ -48,6 +48,7 @@ enum class DailyWork : int {
     videos,
     musicSales,
     videoGames,
+    gameBoosting,  // the day's new orders, after the games' popularity moved
     stocks,
     bank,
     fundraising,
@@ -55,9 +56,9 @@ enum class DailyWork : int {
     groupChat,
     achievements,
 };
-inline constexpr std::array<std::string_view, 11> kDailyOrder = {
-    "ageing", "guilds",      "videos",          "music sales", "video games", "stocks",
-    "bank",   "fundraising", "rent and prices", "group chat",  "achievements"};
+inline constexpr std::array<std::string_view, 12> kDailyOrder = {
+    "ageing", "guilds", "videos",      "music sales",     "video games", "game boosting",
+    "stocks", "bank",   "fundraising", "rent and prices", "group chat",  "achievements"};
 
 class TickOrder {
 public:

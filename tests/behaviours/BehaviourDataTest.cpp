@@ -1,8 +1,8 @@
 // Behaviour records as authored: the real data loads, bad records are refused at start-up with
 // "file: path: problem", and the record's small helpers (effect summary, minutes, sound by gender).
 #include "BehaviourTestSupport.h"
-#include "engine/Content.h"
 #include "clothing/PlayerCloth.h"
+#include "engine/Content.h"
 
 namespace behtest {
 namespace {
@@ -114,6 +114,34 @@ TEST(BehaviourData, ADialogueThatAppliesAnUnknownRecordIsRefused) {
     EXPECT_EQ(lines[0],
               "data/behaviours/dialogues/inc_x.json: blocks.Main[1].args: behaviour \"beh_gone\" "
               "is not defined");
+}
+
+TEST(BehaviourData, SoftwareWindowsAreCheckedAgainstTheFixedList) {
+    EnsureData();
+    struct Case {
+        const char* window;
+        bool refused;
+    };
+    const Case cases[] = {{"videos", false}, {"games", false}, {"live", false},
+                          {"boost", false},  {"music", true},  {"Games", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        TempDir dir;
+        dir.Write("behaviours/panel.json",
+                  std::string(R"({"panel": {"barSteps": 5, "profitCurve": [[0, 1], [999, 0]]},
+                     "computer": {"software": [{"ID": "sw_x", "csName": "x", "window": ")") +
+                      c.window + R"("}]}})");
+        auto lines = LoadErrors(dir);
+        if (c.refused) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0],
+                      std::string("data/behaviours/panel.json: computer.software[0].window: "
+                                  "unknown window \"") +
+                          c.window + "\" (known: videos, games, live, boost)");
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+    }
 }
 
 class SceneCheck : public BehaviourTest {};

@@ -249,6 +249,31 @@ TEST_F(EntryTest, SoftwareShowsWhereTheMachineFitsItsFlags) {
     EXPECT_TRUE(Clock().ifRunTime);
 }
 
+TEST_F(EntryTest, AnIconOpensItsRegisteredWindowOrShowsItsTip) {
+    auto& pc = Computer::Ensure(*engine_);
+    int opened = 0;
+    Computer::RegisterWindow("boost", [&] { ++opened; });
+    // A name without an opener (its subsystem left out of the build) falls back to the tip.
+    Computer::RegisterWindow("live", nullptr);
+    pc.Open(ComputerType::高级电脑);
+    Click("BehaviourCanvas/Computer/Desktop/sw_boost");
+    EXPECT_EQ(opened, 1);
+    Click("BehaviourCanvas/Computer/Desktop/sw_live");
+    ASSERT_FALSE(WarningController::Recent().empty());
+    EXPECT_EQ(WarningController::Recent().back().style, MessageStyle::Tip);
+    EXPECT_EQ(WarningController::Recent().back().text,
+              "灯笼直播：开播间正在升级，明天再来看看吧。");
+    // A second registration replaces the first.
+    int again = 0;
+    Computer::RegisterWindow("boost", [&] { ++again; });
+    Click("BehaviourCanvas/Computer/Desktop/sw_boost");
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(again, 1);
+    EXPECT_FALSE(pc.OpenWindow("nowhere"));
+    Computer::RegisterWindow("boost", nullptr);
+    pc.Close();
+}
+
 TEST_F(EntryTest, TheCafeSeatChargesEachQuarterHourUntilTheMoneyRunsOut) {
     auto& seat = engine_->Create("Seat");
     seat.AddComponent<ComputerBehavior>().Type = ComputerType::中级电脑;

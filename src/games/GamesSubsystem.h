@@ -1,0 +1,10 @@
+// The video games' descriptor.
+#pragma once
+
+#include "engine/Subsystem.h"
+
+namespace lifesim {
+
+const engine::Subsystem& GamesSubsystem();
+
+}  // namespace lifesim

@@ -1,0 +1,10 @@
+// Live streaming's descriptor.
+#pragma once
+
+#include "engine/Subsystem.h"
+
+namespace lifesim {
+
+const engine::Subsystem& LiveSubsystem();
+
+}  // namespace lifesim
