@@ -36,10 +36,10 @@ async function onScreen(page, root) {
 
 run({}, async ({ browser, port, dataDir }) => {
   // A saved game with money for two games and deposits, on the morning after its first night,
-  // so the board has the day's orders.
+  // so the board has the day's orders (the seed gives it some for 《糖果方阵》 and 《深渊钓手》).
   await stopServer();
   const script = 'game.new\nprop.add Money 2000\nwait 07:00\nwait 08:30\nsave\n';
-  const res = spawnSync(bin, ['--data-dir', dataDir, '--content', content, '--script', '-'], { input: script, encoding: 'utf8' });
+  const res = spawnSync(bin, ['--data-dir', dataDir, '--content', content, '--seed', '2', '--script', '-'], { input: script, encoding: 'utf8' });
   expect(res.status === 0, `the script failed: ${res.stdout}${res.stderr}`);
   const proc = await startServer(port, dataDir, []);
 
@@ -87,17 +87,26 @@ run({}, async ({ browser, port, dataDir }) => {
       await wid(page, `${PC}/Games/Header/Back`).click();
     });
 
+    // The order is taken at the first size; the second finds it among the accepted ones.
     await check(`${size}: a boosting order is taken on 练级帮`, page, async () => {
       await wid(page, `${PC}/Desktop/sw_boost`).click();
       await wid(page, `${PC}/Boost`).waitFor({ state: 'visible', timeout: 5000 });
-      const take = page.locator(`[data-wid^="${PC}/Boost/List/Offered/"] button.w-button:visible:enabled`, { hasText: '接单' }).first();
-      await until(async () => (await take.count()) || null, 5000, 'an order to take');
-      await onScreen(page, `${PC}/Boost`);
-      await shot(page, `games-${size}-board`);
-      await take.click();
-      await until(async () => (await page.locator(`[data-wid^="${PC}/Boost/List/Accepted/"]`).count()) || null, 5000, 'an accepted order');
+      const accepted = () => page.locator(`[data-wid^="${PC}/Boost/List/Accepted/Order"]`).count();
+      if (!(await accepted())) {
+        const take = page.locator(`[data-wid^="${PC}/Boost/List/Offered/"] button.w-button:visible:enabled`, { hasText: '接单' }).first();
+        await until(async () => (await take.count()) || null, 5000, 'an order this computer can take');
+        await onScreen(page, `${PC}/Boost`);
+        await shot(page, `games-${size}-board`);
+        await take.click();
+      }
+      await until(async () => (await accepted()) || null, 5000, 'an accepted order');
+      const row = await page.locator(`[data-wid^="${PC}/Boost/List/Accepted/Order"]`).first().innerText();
+      expect(/48时|4\d时/.test(row) && row.includes('代练'), `accepted row: ${row}`);
       await onScreen(page, `${PC}/Boost`);
       await shot(page, `games-${size}-taken`);
+      await wid(page, `${PC}/Boost/Header/Back`).click();
+      await wid(page, `${PC}/Top/Close`).click();
+      await wid(page, `${PC}/Desktop`).waitFor({ state: 'hidden', timeout: 5000 });
     });
     await context.close();
   }
