@@ -97,7 +97,13 @@ TEST_F(GuildTest, JoiningNeedsPopularityAndOneGuildAtATime) {
     EXPECT_EQ(GuildInfoPanel::ins->lowCount->Text(), "3次");
 
     AddPopularity(1);
+    // The stream start page hears of the join through the controller and the information panel.
+    std::vector<Guild*> heard;
+    auto s1 = GuildController::ins->GuildJoined.Add([&](Guild* g) { heard.push_back(g); });
+    auto s2 = GuildInfoPanel::ins->JoinedEvent.Add([&](Guild* g) { heard.push_back(g); });
     EXPECT_TRUE(Join(xh));
+    EXPECT_EQ(heard, (std::vector<Guild*>{&xh, &xh}));
+    EXPECT_EQ(GuildController::CurrentGuild(), &xh);
     EXPECT_EQ(Infos().back(), "成功加入公会：星火传媒！");
     EXPECT_FALSE(GuildCanvas::ins->IsOpen());
     EXPECT_FALSE(GuildInfoPanel::ins->IsOpen());
