@@ -336,8 +336,9 @@ TEST_F(GamesTest, ConsoleCommandsGoThroughTheLibrary) {
     EXPECT_EQ(played["playTime"], 5);
     EXPECT_EQ(played["gained"].get<int>(), 31 + 20 * played["eggsFound"].get<int>());
     auto refused = Console("game.break game_candy");
-    if (G("game_candy").proficiency < 100)
+    if (G("game_candy").proficiency < 100) {
         EXPECT_EQ(refused["refused"], "未到熟练度瓶颈！无法突破！");
+    }
     auto list = Console("games");
     ASSERT_EQ(list["games"].size(), 6u);
     const auto& first = list["games"][0];
