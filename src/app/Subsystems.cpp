@@ -18,6 +18,7 @@
 #include "shops/ShopsSubsystem.h"
 #include "start/StartSubsystem.h"
 #include "ui/UiSubsystem.h"
+#include "videos/VideosSubsystem.h"
 #include "weather/WeatherSubsystem.h"
 #include "world/WorldSubsystem.h"
 
@@ -39,6 +40,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &GamesSubsystem(),
         &GuildSubsystem(),
         &BoostSubsystem(),
+        &VideosSubsystem(),
         &LiveSubsystem(),
         &ScenesSubsystem(),
         &HealthSubsystem(),

@@ -52,6 +52,16 @@ int g_videoDay = -1;
 // teaches only once.
 std::set<std::string> g_watchedVideos;
 
+Computer::VideoSiteListed& SiteListed() {
+    static Computer::VideoSiteListed listed;
+    return listed;
+}
+
+std::pair<std::string, std::function<void()>>& SiteButton() {
+    static std::pair<std::string, std::function<void()>> button;
+    return button;
+}
+
 std::map<std::string, std::function<void()>>& Windows() {
     static std::map<std::string, std::function<void()>> windows;
     return windows;
@@ -112,6 +122,14 @@ void Computer::RegisterWindow(std::string name, std::function<void()> open) {
     Windows()[std::move(name)] = std::move(open);
 }
 
+void Computer::SetVideoSiteListed(VideoSiteListed listed) {
+    SiteListed() = std::move(listed);
+}
+
+void Computer::SetVideoSiteButton(std::string text, std::function<void()> open) {
+    SiteButton() = {std::move(text), std::move(open)};
+}
+
 bool Computer::HasWindow(const std::string& name) {
     return name == "videos" || Windows().contains(name);
 }
@@ -137,6 +155,11 @@ bool Computer::OpenWindow(const std::string& name) {
             entry.Initial(v);
             entry.ifWatched = g_watchedVideos.contains(v->ID);
         }
+        if (SiteListed()) SiteListed()(BehaviourCatalog::ins->videos);
+    }
+    if (engine::GameObject* mine = videoWindow->Find("Header/Mine")) {
+        mine->SetActive(static_cast<bool>(SiteButton().second));
+        if (auto* b = mine->GetComponent<engine::Button>()) b->SetText(SiteButton().first);
     }
     videoWindow->SetActive(true);
     return true;
@@ -194,6 +217,11 @@ Computer& Computer::Create(engine::GameObject& canvas) {
     auto& vt = header.CreateChild("Title").AddComponent<engine::Text>();
     vt.SetStyleClass("title");
     vt.SetText("片刻视频 · 学习专区");
+    auto& mine = header.CreateChild("Mine").AddComponent<engine::Button>();
+    mine.onClick.AddForever([] {
+        if (SiteButton().second) SiteButton().second();
+    });
+    mine.gameObject().SetActive(false);
     auto& back = header.CreateChild("Back").AddComponent<engine::Button>();
     back.SetText("返回");
     back.SetIcon("back");

@@ -43,6 +43,11 @@ public:
     // name replaces the first (a new game boots again).
     static void RegisterWindow(std::string name, std::function<void()> open);
     static bool HasWindow(const std::string& name);
+    // The video site's upper half: a subsystem hears each new day's listing (the combinations
+    // watched together) and may add one button to the site's header.
+    using VideoSiteListed = std::function<void(const std::vector<BulidInVideoBehaviorData*>&)>;
+    static void SetVideoSiteListed(VideoSiteListed listed);
+    static void SetVideoSiteButton(std::string text, std::function<void()> open);
 
     // The screen, made on first use.
     static Computer& Ensure(engine::Engine& engine);
