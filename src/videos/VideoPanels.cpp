@@ -396,7 +396,7 @@ void VideoRecordPanel::ShowRecordInfo() {
     gameText->SetText(GameName(v->whichGameKey));
     countText->SetText(std::to_string(v->relateVideoFragmentKeys.size()) + "个");
     scoreText->SetText("评分：" + std::to_string(PlayerVideoController::ShownScore(*v)));
-    lengthText->SetText(std::to_string(Store()->VideoLength(*v)) + "分钟");
+    lengthText->SetText("时长：" + std::to_string(Store()->VideoLength(*v)) + "分钟");
     filling_ = true;
     faceToggle->SetIsOn(v->ifFace);
     filling_ = false;

@@ -3,6 +3,7 @@
 // promotion, the slot's files with damaged records, the site's combinations and the console.
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "apps/SensitiveCheck.h"
 #include "behaviours/BehaviourTestSupport.h"
@@ -224,7 +225,12 @@ TEST_F(VideosTest, ARecordingMakesOneFragmentFromProficiencyAndTalk) {
         EXPECT_EQ(f.whichVideoKey, key);
     }
     int sum = 0;
-    for (const auto& [k, f] : C().Fragments(V(key))) sum += f.score;
+    std::set<std::string> kinds;
+    for (const auto& [k, f] : C().Fragments(V(key))) {
+        sum += f.score;
+        kinds.insert(f.fragmentName);
+    }
+    EXPECT_GT(kinds.size(), 3u);  // drawn, not one kind every time
     EXPECT_EQ(V(key).score, sum);
     EXPECT_EQ(V(key).relateVideoFragmentKeys.size(), 30u);
     // Written at once, before any save.
@@ -607,9 +613,21 @@ TEST_F(VideosTest, TheWorkshopScreensAndTheConsoleMakeAndPublishAVideo) {
     EXPECT_EQ(pub["message"], "视频已发布，请在个人信息中查看！");
     EXPECT_FALSE(VideoRecordPanel::ins->IsOpen());
 
+    // A second video's long edits carry the clock to the day's tick (a whole day after the
+    // game began).
     SetVal("Popularity", 20000);
-    Clock().SetTime(1440);
+    PlayerVideoKvs& first = *C().videos.front().second;
+    const int checked = first.lastCheckTime;
+    Console("video.new game_candy \"二\"");
+    Console("video.record 0");
+    for (int i = 0; i < 8 && first.lastCheckTime == checked; ++i) {
+        SetVal("Action", 100);
+        Console("video.edit 4");
+    }
+    ASSERT_NE(first.lastCheckTime, checked);
     auto list = Console("videos");
+    ASSERT_EQ(list["videos"].size(), 2u);
+    list["videos"].erase(1);
     ASSERT_EQ(list["videos"].size(), 1u);
     EXPECT_GT(list["videos"][0]["views"].get<int>(), 0);
     const std::string key = list["videos"][0]["key"];
