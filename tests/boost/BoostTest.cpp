@@ -47,9 +47,10 @@ TEST_F(BoostTest, AbilitiesAndDrawsFollowTheTuning) {
         const int p = So().GetNewProficiency(3000);
         EXPECT_GE(p, So().minProficiency);
         EXPECT_LE(p, 3000);
+        const float base = So().price.Evaluate(250);
         const int price = So().GetNewPrice(250);
-        EXPECT_GE(price, static_cast<int>(200 * 0.85f) - 1);
-        EXPECT_LE(price, static_cast<int>(200 * 1.25f));
+        EXPECT_GE(price, static_cast<int>(base * 0.85f) - 1);
+        EXPECT_LE(price, static_cast<int>(base * 1.25f));
     }
 }
 
