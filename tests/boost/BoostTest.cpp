@@ -171,6 +171,33 @@ TEST_F(BoostTest, TheSlotKeepsTheOrdersAndDropsADamagedOne) {
     EXPECT_EQ(C().pLOrders[0]->price, 400);
 }
 
+TEST_F(BoostTest, AnOrderWithANumberOutOfRangeIsDroppedNotWrapped) {
+    const struct {
+        const char* field;
+        const char* value;
+    } kCases[] = {
+        {"price", "5000000000"},         // would wrap into a positive 32-bit price
+        {"countDown", "4294967344"},     // would wrap into 48
+        {"proficiency", "-4294967096"},  // would wrap into 200
+        {"proficiency", "200.5"},
+    };
+    SetVal("Money", 1000);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value);
+        C().pLOrders.clear();
+        Offer(200, 300);
+        Offer(300, 400);
+        SaveAndRestart();
+        auto j = ReadSlotJson("PowerLeveler.kvs");
+        j["PL"][0][c.field] = engine::Json::parse(c.value);
+        WriteSlotFile("PowerLeveler.kvs", j.dump());
+        ExpectErrorLine("PL[0]: " + std::string(c.field) + ": expected a whole number from");
+        Restart();
+        ASSERT_EQ(C().pLOrders.size(), 1u);
+        EXPECT_EQ(C().pLOrders[0]->price, 400);
+    }
+}
+
 TEST_F(BoostTest, TheBoardTakesAndPlaysOnAComputerThatRunsTheGame) {
     C().pLOrders.clear();
     auto sky = std::make_unique<PLOrder>();
