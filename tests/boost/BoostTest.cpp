@@ -1,5 +1,7 @@
 // Boosting orders: the tuning's abilities and draws, the day's new orders, taking with the
 // deposit, completion by relative proficiency, expiry, the slot file, the board and its console.
+#include <fstream>
+
 #include "behaviours/BehaviourTestSupport.h"
 #include "behaviours/Computer.h"
 #include "boost/BoostBoard.h"
@@ -10,6 +12,54 @@ namespace behtest {
 namespace {
 
 using namespace lifesim;
+
+// The shipped tuning with one key changed, read as at start-up; installs nothing.
+std::vector<std::string> TuningErrors(const char* key, const char* value) {
+    std::ifstream in(kDataDir + "/boost/boost.json");
+    engine::Json j = engine::Json::parse(in);
+    if (*value)
+        j[key] = engine::Json::parse(value);
+    else
+        j.erase(key);
+    TempDir dir;
+    dir.Write("boost/boost.json", j.dump());
+    engine::DataErrors errors;
+    BoostCatalogue().read(dir.path.string(), errors);
+    BoostCatalogue().resolve(errors);
+    BoostCatalogue().check(errors);
+    BoostCatalogue().finish(false);
+    return errors.Lines();
+}
+
+TEST(BoostData, BadTuningIsRefusedWithItsPlace) {
+    EnsureData();
+    EXPECT_TRUE(TuningErrors("surety", "150").empty());
+    const struct {
+        const char* key;
+        const char* value;  // empty: the key left out
+        const char* line;
+    } kCases[] = {
+        {"completeAverage", "[]", "data/boost/boost.json: completeAverage: a curve needs"},
+        {"price", "[[250, 200], [30, 60]]",
+         "data/boost/boost.json: price: curve keys must be sorted"},
+        {"price", "", "data/boost/boost.json: price: is missing"},
+        {"completeAbilities", "[]",
+         "data/boost/boost.json: completeAbilities: a list of abilities"},
+        {"priceFloatRange", "[1.25, 0.85]",
+         "data/boost/boost.json: priceFloatRange: the low end lies above the high end"},
+        {"randomNewOrderRange", "", "data/boost/boost.json: randomNewOrderRange: required"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        const auto lines = TuningErrors(c.key, c.value);
+        bool found = false;
+        for (const auto& l : lines) found = found || l.rfind(c.line, 0) == 0;
+        EXPECT_TRUE(found) << (lines.empty() ? "(no error)" : lines.front());
+    }
+    // A refused file leaves the running tuning as it was.
+    ASSERT_NE(PowerLevelerSo::ins, nullptr);
+    EXPECT_EQ(PowerLevelerSo::ins->surety, 150);
+}
 
 class BoostTest : public BehaviourTest {
 protected:
