@@ -19,7 +19,7 @@ protected:
     struct Start {
         const char* name;
         int gaming;             // 游戏阅历
-        int computer;           // ComputerType flags of the machine played on
+        int computer;           // the ComputerType of the machine played on
         int proficiency[6];     // per game of the library, in list order; -1 not bought
         int neckIndex[6];       // bottlenecks already broken
         int days, hoursPerDay;  // the span measured
@@ -165,9 +165,9 @@ TEST_F(BoostEarningsTest, AnHourOfBoostingPaysInItsBand) {
     const Start fresh{"a few hours in", 14, 1, {25, 20, -1, -1, -1, -1}, {0, 0, 0, 0, 0, 0}, 7, 6};
     const Start week{"end of the first week", 40, 1, {110, 90, -1, -1, -1, -1},
                      {1, 0, 0, 0, 0, 0},      7,  6};
-    const Start mid{"month two", 400, 3, {650, 520, 450, 380, 320, -1}, {2, 2, 1, 1, 1, 0}, 14, 6};
+    const Start mid{"month two", 400, 2, {650, 520, 450, 380, 320, -1}, {2, 2, 1, 1, 1, 0}, 14, 6};
     // Mastery, for the record: boosting is a side job there, the band only wide.
-    const Start expert{"mastery",          2500, 7, {3600, 3400, 3800, 3500, 3300, 2600},
+    const Start expert{"mastery",          2500, 4, {3600, 3400, 3800, 3500, 3300, 2600},
                        {4, 4, 4, 3, 3, 3}, 14,   6};
     const struct {
         const Start& s;
