@@ -177,22 +177,24 @@ TEST_F(BoostTest, CompletionPaysPriceAndDepositAndExpiryCostsPopularity) {
 TEST_F(BoostTest, PlayingAdvancesByRelativeProficiency) {
     struct Case {
         int proficiency;  // the character's, for an order asking 200
-        float lo, hi;     // the five hours' sum
+        int hours;
+        bool completes;
+        float lo, hi;  // the completion left when it does not
     };
-    // Far above: about 25 an hour; far below: about −10 an hour, a set-back.
-    const Case cases[] = {{1000, 60, 100}, {0, -75, -25}};
-    SetVal("Money", 5000);
+    // Far above: about 25 an hour, done in five hours and paid; far below: about −10 an hour,
+    // a set-back with nothing paid; at the requirement about 10 an hour.
+    const Case cases[] = {{1000, 5, true, 0, 0}, {0, 5, false, -75, -25}, {200, 3, false, 8, 52}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.proficiency);
+        SetVal("Money", 5000);
         C().pLOrders.clear();
-        PLOrder& o = Offer(200);
+        PLOrder& o = Offer(200, 300);
         ASSERT_TRUE(o.GetOrder());
         Candy().proficiency = c.proficiency;
-        o.Play(4);
-        if (C().pLOrders.empty()) {
-            EXPECT_GE(c.hi, 100);  // completed
-            continue;
-        }
+        o.Play(c.hours - 1);
+        EXPECT_EQ(C().pLOrders.empty(), c.completes);
+        EXPECT_EQ(Val("Money"), c.completes ? 5000 + 300 : 5000 - 150);
+        if (c.completes) continue;
         EXPECT_GE(o.completeRate, c.lo);
         EXPECT_LE(o.completeRate, c.hi);
     }
