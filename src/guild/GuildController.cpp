@@ -201,7 +201,8 @@ float Guild::NegotiateChance(int option) const {
 int Guild::ExpectedAmount(int option) const {
     // share × money to the nearest yuan, halves to even, counted in thousandths of the share
     // so that 0.7 × 1005 is the half 703.5 (and pays 704) rather than the binary 703.4999.
-    const long long perMille = std::llround(static_cast<double>(GetPriceShareRate(option)) * 1000.0);
+    const long long perMille =
+        std::llround(static_cast<double>(GetPriceShareRate(option)) * 1000.0);
     const long long scaled = perMille * liveSave.money;
     long long q = scaled / 1000;
     const long long r = scaled % 1000;

@@ -329,10 +329,10 @@ void LivingPage::HandleFinalScore(int score) {
     if (added + V <= 0) added = -V;
     finalVisitorChange(ClampToInt(added));
     CreditTip(tip);
-    AddComment(
-        "系统提示：\n直播效果：" + std::to_string(EffectShown(F, score)) +
-            "\n观看人数增加：" + std::to_string(added) + "\n" + "获得打赏：" + std::to_string(tip),
-        true);
+    AddComment("系统提示：\n直播效果：" + std::to_string(EffectShown(F, score)) +
+                   "\n观看人数增加：" + std::to_string(added) + "\n" + "获得打赏：" +
+                   std::to_string(tip),
+               true);
 }
 
 void LivingPage::CreditTip(long long tip) {
