@@ -249,6 +249,10 @@ TEST_F(LiveTest, FaceToggleSwitchesTheRateAndLocksWhenRequired) {
     EXPECT_FLOAT_EQ(Page().FaceRate(), 0.8f);
     Page().ToggleIfFace(true);
     EXPECT_FLOAT_EQ(Page().FaceRate(), 1.3f);
+    // The shown effect is trunc(1.3 x 100) = 130, not the 129 of a binary 1.3.
+    Set("Talk", 100);
+    Page().Talk(0);
+    EXPECT_EQ(After(LastText(), "直播效果："), 130);
     Page().CloseLiving();
     Begin(1.0f, Signed("guild_jinli"));  // it requires the face
     EXPECT_TRUE(Page().ifFace);
