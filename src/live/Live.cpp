@@ -352,7 +352,6 @@ void LivingPage::finalVisitorChange(int delta) {
     trendDelta_ = delta;
     trendDelay_ = 1.0f;
     if (Props() && Props()->Popularity) Props()->Popularity->SetBasicValue(delta);
-    RecomputeInterval();
 }
 
 void LivingPage::ToggleIfFace(bool on) {
