@@ -53,7 +53,7 @@ async function look(page, root, label) {
     await shot(page, `guild-${label}-${w}x${h}`);
     const off = await offScreen(page, root);
     if (off.length) bad.push(`${w}x${h} off screen: ${off.join(', ')}`);
-    const over = await overlaps(page, root);
+    const over = await overlaps(page, root, { sliders: true });
     if (over.length) bad.push(`${w}x${h} overlapping: ${over.slice(0, 4).join('; ')}`);
     const odd = await unreal(page, root);
     if (odd.length) bad.push(`${w}x${h} not a number: ${odd.slice(0, 4).join('; ')}`);
