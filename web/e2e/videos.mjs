@@ -32,7 +32,7 @@ async function sitDown(page) {
 async function fits(page, root) {
   const off = await offScreen(page, root);
   expect(off.length === 0, `off screen: ${off.join(', ')}`);
-  const over = await overlaps(page, root);
+  const over = await overlaps(page, root, { sliders: true });
   expect(over.length === 0, `overlapping: ${over.slice(0, 4).join('; ')}`);
 }
 
