@@ -341,7 +341,7 @@ private:
                     sr.Opt("tip", s.tip);
                     if (!s.window.empty() && !IsKnownComputerWindow(s.window))
                         sr.Fail("window", "unknown window \"" + s.window +
-                                              "\" (known: videos, games, live, boost)");
+                                              "\" (known: videos, games, live, boost, music)");
                     if (s.window.empty() && s.tip.empty())
                         sr.Fail("tip", "software without a window needs a tip to show");
                     if (!s.ID.empty() && !ids.insert(s.ID).second)
@@ -455,7 +455,8 @@ void Loader::CheckDialogueCalls() {
 }  // namespace
 
 bool IsKnownComputerWindow(const std::string& name) {
-    return name == "videos" || name == "games" || name == "live" || name == "boost";
+    return name == "videos" || name == "games" || name == "live" || name == "boost" ||
+           name == "music";
 }
 
 bool ParseComputerType(const engine::Json& v, int& flags) {

@@ -122,8 +122,8 @@ TEST(BehaviourData, SoftwareWindowsAreCheckedAgainstTheFixedList) {
         const char* window;
         bool refused;
     };
-    const Case cases[] = {{"videos", false}, {"games", false}, {"live", false},
-                          {"boost", false},  {"music", true},  {"Games", true}};
+    const Case cases[] = {{"videos", false}, {"games", false}, {"live", false}, {"boost", false},
+                          {"music", false},  {"radio", true},  {"Games", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
         TempDir dir;
@@ -137,7 +137,7 @@ TEST(BehaviourData, SoftwareWindowsAreCheckedAgainstTheFixedList) {
             EXPECT_EQ(lines[0],
                       std::string("data/behaviours/panel.json: computer.software[0].window: "
                                   "unknown window \"") +
-                          c.window + "\" (known: videos, games, live, boost)");
+                          c.window + "\" (known: videos, games, live, boost, music)");
         } else {
             EXPECT_TRUE(lines.empty());
         }

@@ -6,6 +6,7 @@ import './css/health.css';
 import './css/games.css';
 import './css/guild.css';
 import './css/live.css';
+import './css/music.css';
 import { Sound } from './audio';
 import { Controls } from './input';
 import { MiniMapView } from './minimap';
