@@ -111,7 +111,8 @@ WriteSongPage& WriteSongPage::Create(engine::GameObject& canvas) {
         slot.chooseBtn->onClick.AddForever([self, s] { self->OpenChooser(s); });
         slot.cards = &ui::AddPanel(*slot.root, "Cards", "column");
     }
-    p.chooser = &ui::AddPanel(*sheet.rows, "Chooser", "column", "music-chooser");
+    // The chooser takes the controls column above the name, beside the four areas it fills.
+    p.chooser = &ui::AddPanel(*sheet.controls, "Chooser", "column", "music-chooser");
     auto& ch = ui::AddPanel(*p.chooser, "Header", "row");
     p.chooserTitle = &ui::AddText(ch, "Title", "", "small");
     ui::AddButton(ch, "Close", "收起", "small").onClick.AddForever([self] {
