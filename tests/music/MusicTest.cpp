@@ -429,16 +429,16 @@ TEST_F(ProducerTest, TypedPricesAndWithdrawalOnTheProducerScreen) {
         const char* warning;
     };
     const Case cases[] = {
-        {"120", 120, ""},
+        {"100", 100, ""},
         {" 5 ", 5, ""},
         {"0", 0, ""},
         {"", std::nullopt, ""},
-        {"2e9", std::nullopt, "价格须为0到100000之间的整数！"},
+        {"2e9", std::nullopt, "价格须为0到100之间的整数！"},
         {"-5", std::nullopt, "价格不能为负数！"},
-        {"abc", std::nullopt, "价格须为0到100000之间的整数！"},
-        {"100001", std::nullopt, "价格须为0到100000之间的整数！"},
-        {"99999999999999999999", std::nullopt, "价格须为0到100000之间的整数！"},
-        {"1.5", std::nullopt, "价格须为0到100000之间的整数！"},
+        {"abc", std::nullopt, "价格须为0到100之间的整数！"},
+        {"101", std::nullopt, "价格须为0到100之间的整数！"},
+        {"99999999999999999999", std::nullopt, "价格须为0到100之间的整数！"},
+        {"1.5", std::nullopt, "价格须为0到100之间的整数！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
