@@ -229,18 +229,34 @@ std::unique_ptr<PLOrder> PLOrder::FromJson(const engine::Json& j, std::string& p
         problem = "is not a boosting order";
         return nullptr;
     }
-    o->completeRate = j.at("completeRate").get<float>();
-    o->gameID = j.at("gameID").get<std::string>();
-    o->proficiency = j.at("proficiency").get<int>();
-    o->price = j.at("price").get<int>();
-    o->ifOrder = j.at("ifOrder").get<bool>();
-    o->countDown = j.at("countDown").get<int>();
-    if (!GameLibraryData::ins || !GameLibraryData::ins->Find(o->gameID)) {
-        problem = "names the game \"" + o->gameID + "\", which the library no longer has";
+    // Read in 64 bits and checked before narrowing: a number past 32 bits must not wrap into a
+    // plausible one.
+    auto whole = [&](const char* k, int lo, int hi, int& out) {
+        const engine::Json& v = j.at(k);
+        const bool ok =
+            v.is_number_integer() && v.get<long long>() >= lo && v.get<long long>() <= hi;
+        if (!ok) {
+            problem = std::string(k) + ": expected a whole number from " + std::to_string(lo) +
+                      " to " + std::to_string(hi);
+            return false;
+        }
+        out = static_cast<int>(v.get<long long>());
+        return true;
+    };
+    constexpr int kMax = 2'000'000'000;
+    if (!whole("proficiency", 1, kMax, o->proficiency) || !whole("price", 0, kMax, o->price) ||
+        !whole("countDown", 1, kMax, o->countDown))
+        return nullptr;
+    const double rate = j.at("completeRate").get<double>();
+    if (!std::isfinite(rate) || std::abs(rate) > 1e6) {
+        problem = "completeRate: out of range";
         return nullptr;
     }
-    if (o->proficiency < 1 || o->price < 0 || o->countDown <= 0) {
-        problem = "holds values out of range";
+    o->completeRate = static_cast<float>(rate);
+    o->gameID = j.at("gameID").get<std::string>();
+    o->ifOrder = j.at("ifOrder").get<bool>();
+    if (!GameLibraryData::ins || !GameLibraryData::ins->Find(o->gameID)) {
+        problem = "names the game \"" + o->gameID + "\", which the library no longer has";
         return nullptr;
     }
     return o;

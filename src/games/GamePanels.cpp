@@ -252,8 +252,10 @@ void GameListPanel::Open(GamePlayAction action, const BehaviorData* data, bool l
     p.playData_ = data;
     p.ifLive_ = live;
     p.gameObject().SetActive(true);
-    p.subs_.clear();
+    // Opened again while open (the stream's list over the library's), the rows and their
+    // hour texts' subscriptions stay.
     if (!p.rowsBuilt_) {
+        p.subs_.clear();
         p.rowsBuilt_ = true;
         for (const auto& g : BuildInGameController::ins->allGame) {
             if (!g->GetData()) continue;

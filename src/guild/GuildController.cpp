@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "behaviours/BehaviourDialog.h"
+#include "core/MyMath.h"
 #include "core/PropertyController.h"
 #include "core/TickOrder.h"
 #include "engine/Engine.h"
@@ -25,14 +26,10 @@ namespace {
 
 std::unique_ptr<engine::KvsFile> g_file;
 
-int Clamp32(long long v) {
-    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
-
 // Money changes as a delta on its stored part, summed in 64 bits before it is clamped.
 void AddMoney(long long delta) {
     if (!PropertyController::Property || !PropertyController::Property->Money) return;
-    PropertyController::Property->Money->SetBasicValue(Clamp32(delta));
+    PropertyController::Property->Money->SetBasicValue(ClampToInt(delta));
 }
 
 int FinalValue(Property* p) {
@@ -179,7 +176,7 @@ long long Guild::ForceQuit() {
 }
 
 void Guild::ChangeFeeling(int delta) {
-    liveSave.feeling = Clamp32(static_cast<long long>(liveSave.feeling) + delta);
+    liveSave.feeling = ClampToInt(static_cast<long long>(liveSave.feeling) + delta);
     ChangeFeelingAction.Raise();
 }
 
@@ -202,8 +199,16 @@ float Guild::NegotiateChance(int option) const {
 }
 
 int Guild::ExpectedAmount(int option) const {
-    return Clamp32(static_cast<long long>(
-        std::nearbyint(static_cast<double>(GetPriceShareRate(option)) * liveSave.money)));
+    // share × money to the nearest yuan, halves to even, counted in thousandths of the share
+    // so that 0.7 × 1005 is the half 703.5 (and pays 704) rather than the binary 703.4999.
+    const long long perMille =
+        std::llround(static_cast<double>(GetPriceShareRate(option)) * 1000.0);
+    const long long scaled = perMille * liveSave.money;
+    long long q = scaled / 1000;
+    const long long r = scaled % 1000;
+    if (r > 500 || (r == 500 && q % 2 != 0)) ++q;
+    if (r < -500 || (r == -500 && q % 2 != 0)) --q;
+    return ClampToInt(q);
 }
 
 Guild::NegotiateResult Guild::Negotiate(int option) {
@@ -232,7 +237,7 @@ void Guild::WeekEvent() {
     const GuildControllerSoData* d = GuildController::GetData();
     if (!d || !data) return;
     liveSave.weeklyTimer += 1;
-    liveSave.stayTime = Clamp32(static_cast<long long>(liveSave.stayTime) + 1);
+    liveSave.stayTime = ClampToInt(static_cast<long long>(liveSave.stayTime) + 1);
     if (liveSave.weeklyTimer < 8) return;
     if (data->lowPerformanceWeeklyCount > 0) {
         ChangeFeeling(liveSave.completeLowPerformanceWeeklyCount < data->lowPerformanceWeeklyCount
@@ -250,17 +255,17 @@ void Guild::WeekEvent() {
 }
 
 void Guild::SetLiveTime(int minutes) {
-    liveSave.liveTimeWeekly = Clamp32(static_cast<long long>(liveSave.liveTimeWeekly) + minutes);
+    liveSave.liveTimeWeekly = ClampToInt(static_cast<long long>(liveSave.liveTimeWeekly) + minutes);
 }
 
 void Guild::SetLowPerformanceCount(int delta) {
     liveSave.completeLowPerformanceWeeklyCount =
-        Clamp32(static_cast<long long>(liveSave.completeLowPerformanceWeeklyCount) + delta);
+        ClampToInt(static_cast<long long>(liveSave.completeLowPerformanceWeeklyCount) + delta);
 }
 
 void Guild::SetMoneyData(long long amount) {
-    liveSave.money = Clamp32(static_cast<long long>(liveSave.money) + amount);
-    liveSave.allMoney = Clamp32(static_cast<long long>(liveSave.allMoney) + amount);
+    liveSave.money = ClampToInt(static_cast<long long>(liveSave.money) + amount);
+    liveSave.allMoney = ClampToInt(static_cast<long long>(liveSave.allMoney) + amount);
 }
 
 bool Guild::JudgeIfCanQuit() const {

@@ -62,6 +62,12 @@ std::string PlainNumber(double v) {
     return s + "." + f;
 }
 
+// trunc(F × score) for the face rate F of two decimals, in whole hundredths: 1.3 × 100 is 130,
+// where the binary 1.3 would show 129.
+long long EffectShown(double faceRate, int score) {
+    return Nearest(faceRate * 100.0) * score / 100;
+}
+
 }  // namespace
 
 // ---- Live ----
@@ -236,7 +242,7 @@ void LivingPage::StartLive(Guild* joined, Live* record, float rate) {
     comments.clear();
     recent_.clear();
     commentCount = 0;
-    popRateT->SetText("人气转化：" + PlainNumber(popRate));
+    popRateT->SetText("人气转化率：" + PlainNumber(popRate));
     faceRateT->SetText("颜值加成：" + PlainNumber(FaceRate()));
     trend_ = 0;
     trendDelay_ = -1;
@@ -337,10 +343,10 @@ void LivingPage::HandleFinalScore(int score) {
     if (added + V <= 0) added = -V;
     finalVisitorChange(ClampToInt(added));
     CreditTip(tip);
-    AddComment(
-        "系统提示：\n直播效果：" + std::to_string(static_cast<long long>(std::trunc(F * score))) +
-            "\n观看人数增加：" + std::to_string(added) + "\n" + "获得打赏：" + std::to_string(tip),
-        true);
+    AddComment("系统提示：\n直播效果：" + std::to_string(EffectShown(F, score)) +
+                   "\n观看人数增加：" + std::to_string(added) + "\n" + "获得打赏：" +
+                   std::to_string(tip),
+               true);
 }
 
 void LivingPage::CreditTip(long long tip) {
@@ -360,7 +366,6 @@ void LivingPage::finalVisitorChange(int delta) {
     trendDelta_ = delta;
     trendDelay_ = 1.0f;
     if (Props() && Props()->Popularity) Props()->Popularity->SetBasicValue(delta);
-    RecomputeInterval();
 }
 
 void LivingPage::ToggleIfFace(bool on) {

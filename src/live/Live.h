@@ -110,9 +110,6 @@ public:
     // Every comment added this stream, in order (the console reads the last ones).
     long long commentCount = 0;
 
-    // Raised with every tip: `Money` gets it unless a receiver takes it (a joined guild).
-    static std::function<bool(long long)> TipReceiver;
-
     static float TalkRate(int step);
     // The joined guild the stream started with, or null.
     Guild* guild = nullptr;

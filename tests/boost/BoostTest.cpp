@@ -1,5 +1,7 @@
 // Boosting orders: the tuning's abilities and draws, the day's new orders, taking with the
 // deposit, completion by relative proficiency, expiry, the slot file, the board and its console.
+#include <fstream>
+
 #include "behaviours/BehaviourTestSupport.h"
 #include "behaviours/Computer.h"
 #include "boost/BoostBoard.h"
@@ -10,6 +12,54 @@ namespace behtest {
 namespace {
 
 using namespace lifesim;
+
+// The shipped tuning with one key changed, read as at start-up; installs nothing.
+std::vector<std::string> TuningErrors(const char* key, const char* value) {
+    std::ifstream in(kDataDir + "/boost/boost.json");
+    engine::Json j = engine::Json::parse(in);
+    if (*value)
+        j[key] = engine::Json::parse(value);
+    else
+        j.erase(key);
+    TempDir dir;
+    dir.Write("boost/boost.json", j.dump());
+    engine::DataErrors errors;
+    BoostCatalogue().read(dir.path.string(), errors);
+    BoostCatalogue().resolve(errors);
+    BoostCatalogue().check(errors);
+    BoostCatalogue().finish(false);
+    return errors.Lines();
+}
+
+TEST(BoostData, BadTuningIsRefusedWithItsPlace) {
+    EnsureData();
+    EXPECT_TRUE(TuningErrors("surety", "150").empty());
+    const struct {
+        const char* key;
+        const char* value;  // empty: the key left out
+        const char* line;
+    } kCases[] = {
+        {"completeAverage", "[]", "data/boost/boost.json: completeAverage: a curve needs"},
+        {"price", "[[250, 200], [30, 60]]",
+         "data/boost/boost.json: price: curve keys must be sorted"},
+        {"price", "", "data/boost/boost.json: price: is missing"},
+        {"completeAbilities", "[]",
+         "data/boost/boost.json: completeAbilities: a list of abilities"},
+        {"priceFloatRange", "[1.25, 0.85]",
+         "data/boost/boost.json: priceFloatRange: the low end lies above the high end"},
+        {"randomNewOrderRange", "", "data/boost/boost.json: randomNewOrderRange: required"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        const auto lines = TuningErrors(c.key, c.value);
+        bool found = false;
+        for (const auto& l : lines) found = found || l.rfind(c.line, 0) == 0;
+        EXPECT_TRUE(found) << (lines.empty() ? "(no error)" : lines.front());
+    }
+    // A refused file leaves the running tuning as it was.
+    ASSERT_NE(PowerLevelerSo::ins, nullptr);
+    EXPECT_EQ(PowerLevelerSo::ins->surety, 150);
+}
 
 class BoostTest : public BehaviourTest {
 protected:
@@ -47,9 +97,10 @@ TEST_F(BoostTest, AbilitiesAndDrawsFollowTheTuning) {
         const int p = So().GetNewProficiency(3000);
         EXPECT_GE(p, So().minProficiency);
         EXPECT_LE(p, 3000);
+        const float base = So().price.Evaluate(250);
         const int price = So().GetNewPrice(250);
-        EXPECT_GE(price, static_cast<int>(200 * 0.85f) - 1);
-        EXPECT_LE(price, static_cast<int>(200 * 1.25f));
+        EXPECT_GE(price, static_cast<int>(base * 0.85f) - 1);
+        EXPECT_LE(price, static_cast<int>(base * 1.25f));
     }
 }
 
@@ -126,22 +177,24 @@ TEST_F(BoostTest, CompletionPaysPriceAndDepositAndExpiryCostsPopularity) {
 TEST_F(BoostTest, PlayingAdvancesByRelativeProficiency) {
     struct Case {
         int proficiency;  // the character's, for an order asking 200
-        float lo, hi;     // the five hours' sum
+        int hours;
+        bool completes;
+        float lo, hi;  // the completion left when it does not
     };
-    // Far above: about 25 an hour; far below: about −10 an hour, a set-back.
-    const Case cases[] = {{1000, 60, 100}, {0, -75, -25}};
-    SetVal("Money", 5000);
+    // Far above: about 25 an hour, done in five hours and paid; far below: about −10 an hour,
+    // a set-back with nothing paid; at the requirement about 10 an hour.
+    const Case cases[] = {{1000, 5, true, 0, 0}, {0, 5, false, -75, -25}, {200, 3, false, 8, 52}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.proficiency);
+        SetVal("Money", 5000);
         C().pLOrders.clear();
-        PLOrder& o = Offer(200);
+        PLOrder& o = Offer(200, 300);
         ASSERT_TRUE(o.GetOrder());
         Candy().proficiency = c.proficiency;
-        o.Play(4);
-        if (C().pLOrders.empty()) {
-            EXPECT_GE(c.hi, 100);  // completed
-            continue;
-        }
+        o.Play(c.hours - 1);
+        EXPECT_EQ(C().pLOrders.empty(), c.completes);
+        EXPECT_EQ(Val("Money"), c.completes ? 5000 + 300 : 5000 - 150);
+        if (c.completes) continue;
         EXPECT_GE(o.completeRate, c.lo);
         EXPECT_LE(o.completeRate, c.hi);
     }
@@ -168,6 +221,33 @@ TEST_F(BoostTest, TheSlotKeepsTheOrdersAndDropsADamagedOne) {
     Restart();
     ASSERT_EQ(C().pLOrders.size(), 1u);
     EXPECT_EQ(C().pLOrders[0]->price, 400);
+}
+
+TEST_F(BoostTest, AnOrderWithANumberOutOfRangeIsDroppedNotWrapped) {
+    const struct {
+        const char* field;
+        const char* value;
+    } kCases[] = {
+        {"price", "5000000000"},         // would wrap into a positive 32-bit price
+        {"countDown", "4294967344"},     // would wrap into 48
+        {"proficiency", "-4294967096"},  // would wrap into 200
+        {"proficiency", "200.5"},
+    };
+    SetVal("Money", 1000);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value);
+        C().pLOrders.clear();
+        Offer(200, 300);
+        Offer(300, 400);
+        SaveAndRestart();
+        auto j = ReadSlotJson("PowerLeveler.kvs");
+        j["PL"][0][c.field] = engine::Json::parse(c.value);
+        WriteSlotFile("PowerLeveler.kvs", j.dump());
+        ExpectErrorLine("PL[0]: " + std::string(c.field) + ": expected a whole number from");
+        Restart();
+        ASSERT_EQ(C().pLOrders.size(), 1u);
+        EXPECT_EQ(C().pLOrders[0]->price, 400);
+    }
 }
 
 TEST_F(BoostTest, TheBoardTakesAndPlaysOnAComputerThatRunsTheGame) {

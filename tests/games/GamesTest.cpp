@@ -224,6 +224,9 @@ TEST_F(GamesTest, BuyingAndPlayingOnTheComputer) {
     EXPECT_EQ(Val("Money"), 70);
     ASSERT_TRUE(Card().playBtn->gameObject().ActiveSelf());
 
+    // The icon tapped again while the library is open keeps the rows' hours following play.
+    Click("BehaviourCanvas/Computer/Desktop/sw_games");
+    ASSERT_TRUE(GameListPanel::ins->IsOpen());
     Click(Card().playBtn->Id());
     Frames(1);
     ASSERT_TRUE(Panel().Ready());

@@ -212,7 +212,8 @@ TEST_F(GuildTest, WithdrawingNeedsTheLimitAndNegotiates) {
     EXPECT_EQ(Warnings().back(), "需要收入大于1000");
     EXPECT_FALSE(GuildLiveWithDrawPanel::ins->IsOpen());
 
-    // Option 1 always wins, option 2 never does: a failed negotiation pays option 0's share.
+    // Option 1 always wins, option 2 wins only where the case says: a failed negotiation pays
+    // option 0's share.
     auto& rules = OwnRules();
     rules.priceShares[1].feelingRate = engine::Curve({{0, 1.0f}});
     rules.priceShares[2].feelingRate = engine::Curve({{0, 0.0f}});
@@ -223,9 +224,12 @@ TEST_F(GuildTest, WithdrawingNeedsTheLimitAndNegotiates) {
         bool success;
         int paid;
         const char* chance;
-    } cases[] = {{1, 1000, true, 600, "100.0%"},
-                 {2, 1001, false, 500, "0.0%"} /* 500.5 halves to even */};
+        bool alwaysWins;
+    } cases[] = {{1, 1000, true, 600, "100.0%", false},
+                 {2, 1001, false, 500, "0.0%", false} /* 500.5 halves to even */,
+                 {2, 1005, true, 704, "100.0%", true} /* 703.5, not the binary 703.4999 */};
     for (const Case& c : cases) {
+        rules.priceShares[2].feelingRate = engine::Curve({{0, c.alwaysWins ? 1.0f : 0.0f}});
         g.liveSave.money = c.pending;
         g.liveSave.allMoney = 5000;
         const int before = Money();

@@ -249,6 +249,10 @@ TEST_F(LiveTest, FaceToggleSwitchesTheRateAndLocksWhenRequired) {
     EXPECT_FLOAT_EQ(Page().FaceRate(), 0.8f);
     Page().ToggleIfFace(true);
     EXPECT_FLOAT_EQ(Page().FaceRate(), 1.3f);
+    // The shown effect is trunc(1.3 x 100) = 130, not the 129 of a binary 1.3.
+    Set("Talk", 100);
+    Page().Talk(0);
+    EXPECT_EQ(After(LastText(), "直播效果："), 130);
     Page().CloseLiving();
     Begin(1.0f, Signed("guild_jinli"));  // it requires the face
     EXPECT_TRUE(Page().ifFace);
@@ -411,6 +415,41 @@ TEST_F(LiveConsoleTest, StreamAtACafeSeatTalkReplyAndStop) {
     EXPECT_LE(stopped["MaxInComeInOneLive"].get<int>(), stopped["AllMoney"].get<int>());
     a = Run("live\n", &status);
     EXPECT_NE(status, 0);  // no stream any more
+}
+
+// A typed number out of range is refused with its reason and changes nothing, a number past 32
+// bits included (it must not wrap into a small one).
+TEST_F(LiveConsoleTest, TypedNumbersOutOfRangeAreRefusedAndChangeNothing) {
+    BuildInGameController::ins->Find("game_candy")->ifBuy = true;
+    Run("prop.add Popularity 800\nprop.add Talk 300\nprop.add Money 5000\nlive.start\nframes 60\n");
+    const struct {
+        const char* command;
+        const char* error;
+    } kCases[] = {
+        {"live.talk 5", "STEP must be from 0 to 4"},
+        {"live.talk -1", "STEP must be from 0 to 4"},
+        {"live.talk 4294967296", "usage: live.talk STEP"},
+        {"live.play game_candy 0", "HOURS must be from 1 to 5"},
+        {"live.play game_candy 4294967297", "usage: live.play ID HOURS"},
+        {"live.reply -1", "N must be a comment number from 0 to"},
+        {"live.reply 99999999999", "usage: live.reply N"},
+        {"game.play game_candy 6", "HOURS must be from 1 to 5"},
+        {"guild.withdraw 4", "OPTION is a number from 0 to 3"},
+        {"guild.withdraw 4294967296", "usage: guild.withdraw OPTION"},
+        {"order.take -1", "usage: order.take N"},
+        {"order.take 18446744073709551617", "usage: order.take N"},
+    };
+    auto& c = game->Console();
+    const Json before = Run("live\n").back();
+    const int money = PropertyController::Property->Money->finalValue;
+    for (const auto& k : kCases) {
+        const std::string error = c.Run(k.command).error;
+        EXPECT_EQ(error.rfind(k.error, 0), 0u) << k.command << ": " << error;
+    }
+    const Json after = Run("live\n").back();
+    EXPECT_EQ(after["minutes"], before["minutes"]);
+    EXPECT_EQ(after["money"], before["money"]);
+    EXPECT_EQ(PropertyController::Property->Money->finalValue, money);
 }
 
 TEST_F(LiveConsoleTest, PlayingABoughtGameOnStreamGivesOnePerformancePerHour) {

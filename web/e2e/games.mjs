@@ -30,7 +30,7 @@ async function openComputer(page) {
 async function onScreen(page, root) {
   const off = await offScreen(page, root);
   expect(off.length === 0, `off screen: ${off.join(', ')}`);
-  const over = await overlaps(page, root);
+  const over = await overlaps(page, root, { sliders: true });
   expect(over.length === 0, `overlapping: ${over.slice(0, 4).join('; ')}`);
 }
 

@@ -317,10 +317,14 @@ export const offScreen = (page, root, within = ['']) => page.evaluate(([root, wi
   return [...new Set(out)];
 }, [root, within]);
 
-/** The labels and buttons of a panel whose boxes overlap another's by more than 2 px. */
-export const overlaps = (page, root) => page.evaluate((root) => {
+/**
+ * The labels and buttons of a panel whose boxes overlap another's by more than 2 px; with
+ * `sliders` its bars count too (a number drawn over a bar's handle cannot be read).
+ */
+export const overlaps = (page, root, { sliders = false } = {}) => page.evaluate(([root, sliders]) => {
+  const bars = sliders ? [...document.querySelectorAll(`[data-wid^="${root}/"] input[type=range]`)].filter((el) => el.offsetParent) : [];
   const els = [...document.querySelectorAll(`[data-wid^="${root}/"].w-text, [data-wid^="${root}/"] button`)]
-    .filter((el) => el.offsetParent && el.textContent.trim());
+    .filter((el) => el.offsetParent && el.textContent.trim()).concat(bars);
   const boxes = els.map((el) => ({ el, id: el.closest('[data-wid]').dataset.wid, r: el.getBoundingClientRect() }));
   const out = [];
   for (let i = 0; i < boxes.length; i++) {
@@ -335,7 +339,7 @@ export const overlaps = (page, root) => page.evaluate((root) => {
     }
   }
   return out;
-}, root);
+}, [root, sliders]);
 
 // ---- walking to things and photographing them ----------------------------------------------
 
