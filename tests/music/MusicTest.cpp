@@ -273,6 +273,22 @@ TEST_F(SongTest, ComposingOnThePageChoosesRemovesAndRefuses) {
     EXPECT_EQ(list.titleText->Text(), "歌曲列表（数量0）");
 }
 
+TEST_F(SongTest, ThePianoOpensThePracticePageAndItsAction) {
+    Near("Piano");
+    Tap("Piano");
+    MusicBehaviorPageController& page = *MusicBehaviorPageController::ins;
+    ASSERT_TRUE(page.IsOpen());
+    EXPECT_EQ(page.practiceBtn->Text(), "练习弹唱");
+    Click(page.practiceBtn->Id());
+    Frames(1);
+    ASSERT_TRUE(Panel().IsOpen());
+    EXPECT_EQ(Panel().data->ID, "beh_music_practice");
+    // The lessons sit at the lesson table beside it.
+    Near("LessonSeats");
+    Tap("LessonSeats", 1);
+    EXPECT_EQ(Panel().data->ID, "beh_lesson_theory");
+}
+
 TEST_F(SongTest, TheFragmentListDeletesWhatItShows) {
     const std::string a = AddFragment(0, 0, 10), b = AddFragment(2, 3, 50);
     Near("SongDesk");
