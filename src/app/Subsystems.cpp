@@ -12,6 +12,7 @@
 #include "health/HealthSubsystem.h"
 #include "items/ItemsSubsystem.h"
 #include "live/LiveSubsystem.h"
+#include "music/MusicSubsystem.h"
 #include "save/SaveSubsystem.h"
 #include "scenes/ScenesSubsystem.h"
 #include "settings/SettingsSubsystem.h"
@@ -42,6 +43,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &BoostSubsystem(),
         &VideosSubsystem(),
         &LiveSubsystem(),
+        &MusicSubsystem(),
         &ScenesSubsystem(),
         &HealthSubsystem(),
         // Last: its record is applied once every other program-wide object exists.

@@ -340,8 +340,9 @@ private:
                     sr.Opt("window", s.window);
                     sr.Opt("tip", s.tip);
                     if (!s.window.empty() && !IsKnownComputerWindow(s.window))
-                        sr.Fail("window", "unknown window \"" + s.window +
-                                              "\" (known: videos, games, live, boost, workshop)");
+                        sr.Fail("window",
+                                "unknown window \"" + s.window +
+                                    "\" (known: videos, games, live, boost, workshop, music)");
                     if (s.window.empty() && s.tip.empty())
                         sr.Fail("tip", "software without a window needs a tip to show");
                     if (!s.ID.empty() && !ids.insert(s.ID).second)
@@ -456,7 +457,7 @@ void Loader::CheckDialogueCalls() {
 
 bool IsKnownComputerWindow(const std::string& name) {
     return name == "videos" || name == "games" || name == "live" || name == "boost" ||
-           name == "workshop";
+           name == "workshop" || name == "music";
 }
 
 bool ParseComputerType(const engine::Json& v, int& flags) {

@@ -215,6 +215,9 @@ LivingPage& LivingPage::Create(engine::GameObject& canvas) {
     p.talkBtn = &ui::AddButton(btns, "Talk", "聊天", "primary small");
     p.lowBtn = &ui::AddButton(btns, "Low", "低俗表演", "small");
     p.gameBtn = &ui::AddButton(btns, "Game", "玩游戏", "small");
+    p.singBtn = &ui::AddButton(btns, "Sing", "唱歌", "small");
+    p.singBtn->onClick.AddForever([self] { self->OpenSing(); });
+    p.singBtn->gameObject().SetActive(HasSingAction());
     p.closeBtn = &ui::AddButton(btns, "Close", "下播", "small");
     p.talkBtn->onClick.AddForever([self] { self->OpenTalk(); });
     p.lowBtn->onClick.AddForever([self] { self->OpenLow(); });
@@ -291,6 +294,17 @@ void LivingPage::OpenGameListPanel() {
             if (self->living_) self->CalulateLiveAfterGame(g, step);
         },
         so->playBehaviour, true);
+}
+
+std::function<void()> LivingPage::singAction_;
+
+void LivingPage::SetSingAction(std::function<void()> action) {
+    singAction_ = std::move(action);
+    if (ins && ins->singBtn) ins->singBtn->gameObject().SetActive(HasSingAction());
+}
+
+void LivingPage::OpenSing() {
+    if (living_ && singAction_) singAction_();
 }
 
 float LivingPage::TimeEffect() const {

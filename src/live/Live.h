@@ -104,6 +104,7 @@ public:
     engine::Button* talkBtn = nullptr;
     engine::Button* lowBtn = nullptr;
     engine::Button* gameBtn = nullptr;
+    engine::Button* singBtn = nullptr;  // shown once a singing action is set
     engine::Button* closeBtn = nullptr;
     std::deque<LivingComment*> comments;
     // Every comment added this stream, in order (the console reads the last ones).
@@ -124,6 +125,11 @@ public:
     // After a game was played on stream: step + 1 performances from it.
     void CalulateLiveAfterGame(BuildInGame& game, int step);
     void OpenGameListPanel();
+    // What 唱歌 opens (the song list of the music library, which lives above streaming). The
+    // button shows only once an action is set; an empty one hides it again.
+    static void SetSingAction(std::function<void()> action);
+    static bool HasSingAction() { return static_cast<bool>(singAction_); }
+    void OpenSing();
     void HandleFinalScore(int score);
     void finalVisitorChange(int delta);
     void ToggleIfFace(bool on);
@@ -158,6 +164,7 @@ public:
 private:
     void Show();
     bool ClockRunning() const;
+    static std::function<void()> singAction_;
     bool listShown_ = false;
 
     bool living_ = false;

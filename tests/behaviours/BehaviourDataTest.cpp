@@ -123,7 +123,7 @@ TEST(BehaviourData, SoftwareWindowsAreCheckedAgainstTheFixedList) {
         bool refused;
     };
     const Case cases[] = {{"videos", false},   {"games", false}, {"live", false}, {"boost", false},
-                          {"workshop", false}, {"music", true},  {"Games", true}};
+                          {"workshop", false}, {"music", false}, {"radio", true}, {"Games", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
         TempDir dir;
@@ -137,7 +137,7 @@ TEST(BehaviourData, SoftwareWindowsAreCheckedAgainstTheFixedList) {
             EXPECT_EQ(lines[0],
                       std::string("data/behaviours/panel.json: computer.software[0].window: "
                                   "unknown window \"") +
-                          c.window + "\" (known: videos, games, live, boost, workshop)");
+                          c.window + "\" (known: videos, games, live, boost, workshop, music)");
         } else {
             EXPECT_TRUE(lines.empty());
         }

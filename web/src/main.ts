@@ -7,6 +7,7 @@ import './css/games.css';
 import './css/guild.css';
 import './css/live.css';
 import './css/videos.css';
+import './css/music.css';
 import { Sound } from './audio';
 import { Controls } from './input';
 import { MiniMapView } from './minimap';
