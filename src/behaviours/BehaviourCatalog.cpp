@@ -315,6 +315,8 @@ private:
             }
         }
         r.Opt("title", c.title);
+        if (r.Opt("MaxVideoCount", c.MaxVideoCount) && c.MaxVideoCount < 0)
+            r.Fail("MaxVideoCount", "must be 0 or more");
         if (const engine::Json* list = r.Raw("software")) {
             if (!list->is_array()) {
                 r.Fail("software", "expected a list");

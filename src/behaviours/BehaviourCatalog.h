@@ -65,6 +65,8 @@ struct ComputerSo {
     std::string TimeStr = "{0}月{1}日 {2} {3}:{4}";
     std::vector<ComputerSoftwareSo> software;
     std::string title = "我的电脑";
+    // How many learning videos the video site lists a day (drawn by their `rate`).
+    int MaxVideoCount = 6;
 };
 
 struct TVShowSO {

@@ -2,6 +2,7 @@
 // learning-video window; the café seat's quarter-hour charge; and their scene factories.
 #include "behaviours/Computer.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -15,6 +16,7 @@
 #include "core/TimeStopIcon.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/Ui.h"
 #include "ui/GlobalConfirmCanvas.h"
 #include "ui/WarningController.h"
@@ -67,9 +69,53 @@ std::map<std::string, std::function<void()>>& Windows() {
     return windows;
 }
 
+// The first value of the change or condition of `prop` in a step list, if the record has one.
+template <class List>
+int* FirstValue(List& list, const char* prop) {
+    for (auto& p : list)
+        if (p.propertyId == prop && !p.values.empty()) return &p.values.front();
+    return nullptr;
+}
+
 }  // namespace
 
 // ---- Computer ----
+
+std::vector<BulidInVideoBehaviorData*> Computer::DrawVideos(
+    const std::vector<BulidInVideoBehaviorData*>& videos, int count) {
+    long long total = 0;
+    for (const auto* v : videos) total += std::max(0, v->rate);
+    std::vector<BulidInVideoBehaviorData*> listed;
+    if (total <= 0) return listed;
+    engine::Random& rng = engine::Random::Global();
+    for (int k = 0; k < count; ++k) {
+        const double r = rng.Range(0.0f, static_cast<float>(total));
+        long long sum = 0;
+        BulidInVideoBehaviorData* drawn = nullptr;
+        for (auto* v : videos) {
+            sum += std::max(0, v->rate);
+            if (static_cast<double>(sum) > r) {
+                drawn = v;
+                break;
+            }
+        }
+        if (!drawn) continue;  // r fell on the total itself
+        // A drawn video's length sets its first step: the time, the stamina it costs and needs,
+        // and the fatigue it brings.
+        const int lo = drawn->minVideoLengthForBuildin;
+        const int hi = std::max(lo, drawn->maxVideoLengthForBuildin);
+        const int length = rng.Range(lo, hi + 1);
+        if (int* a = FirstValue(drawn->allP, "Action")) *a = length / -6;
+        if (int* t = FirstValue(drawn->allP, "Tire")) *t = length / 10;
+        if (int* c = FirstValue(drawn->allC, "Action")) *c = length / 6;
+        if (drawn->time.empty())
+            drawn->time.push_back(length);
+        else
+            drawn->time.front() = length;
+        listed.push_back(drawn);
+    }
+    return listed;
+}
 
 void Computer::Awake() {
     if (!ins) ins = this;
@@ -149,13 +195,15 @@ bool Computer::OpenWindow(const std::string& name) {
         // The old entries live until the frame ends: renamed, they leave their ids to the new.
         for (auto& ch : list->Children()) ch->SetName("_gone");
         list->DestroyChildren();
+        const std::vector<BulidInVideoBehaviorData*> listed = DrawVideos(
+            BehaviourCatalog::ins->videos, BehaviourCatalog::ins->computer.MaxVideoCount);
         int i = 0;
-        for (BulidInVideoBehaviorData* v : BehaviourCatalog::ins->videos) {
+        for (BulidInVideoBehaviorData* v : listed) {
             auto& entry = BuildInVideo::Create(*list, "Video" + std::to_string(i++));
             entry.Initial(v);
             entry.ifWatched = g_watchedVideos.contains(v->ID);
         }
-        if (SiteListed()) SiteListed()(BehaviourCatalog::ins->videos);
+        if (SiteListed()) SiteListed()(listed);
     }
     if (engine::GameObject* mine = videoWindow->Find("Header/Mine")) {
         mine->SetActive(static_cast<bool>(SiteButton().second));

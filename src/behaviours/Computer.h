@@ -42,6 +42,10 @@ public:
     // Upper subsystems register their windows from their boot hook; a second registration of a
     // name replaces the first (a new game boots again).
     static void RegisterWindow(std::string name, std::function<void()> open);
+    // The video site's listing: `count` draws by `rate` (a video may come twice), each drawn
+    // video's first step rewritten from a length between its bounds.
+    static std::vector<BulidInVideoBehaviorData*> DrawVideos(
+        const std::vector<BulidInVideoBehaviorData*>& videos, int count);
     static bool HasWindow(const std::string& name);
     // The video site's upper half: a subsystem hears each new day's listing (the combinations
     // watched together) and may add one button to the site's header.

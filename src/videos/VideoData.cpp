@@ -51,8 +51,6 @@ void Read(const std::string& contentDir, engine::DataErrors& errors) {
     r.Get("PopularizeMoneyData", d->PopularizeMoneyData);
     for (const auto& k : d->PopularizeMoneyData.Keys())
         if (k.y < 0) r.Fail("PopularizeMoneyData", "a promotion price cannot be negative");
-    r.Get("MaxVideoCount", d->MaxVideoCount);
-    if (d->MaxVideoCount < 0) r.Fail("MaxVideoCount", "must be 0 or more");
     r.Get("recordBehaviour", d->recordBehaviourID);
     r.Get("postProductionBehaviour", d->postProductionBehaviourID);
     if (const engine::Json* c = r.Raw("qualityColours")) {

@@ -35,7 +35,7 @@ struct VideoGlobalData {
     int totalRate = 0;
     int viewToPayIncome = 50;
     engine::Curve PopularizeMoneyData;
-    int MaxVideoCount = 6;
+
     std::string recordBehaviourID, postProductionBehaviourID;
     const BehaviorData* recordGameBehaviorData = nullptr;
     const BehaviorData* postProductionBehviorData = nullptr;

@@ -110,10 +110,12 @@ TEST_F(BalanceTest, SixDaysOfTheHomeRoutineAreSustainable) {
     // The styling video teaches once, and never as charm.
     const int charm = Prop("Charm");
     const int talk = Prop("Talk");
+    // The site lists only the styling video these days, six times over.
+    gametest::PinnedVideoSite pin({{"vid_style", 1}}, 20);
     auto watch = [this] {
         Run("near Computer\ntap Computer\nclick BehaviourCanvas/Computer/Desktop/sw_videos");
         auto found = Run("find 《穿搭公式》").at(0)["ids"];
-        EXPECT_EQ(found.size(), 1u);
+        EXPECT_EQ(found.size(), 6u);
         std::string entry = found.at(0).get<std::string>();
         entry = entry.substr(0, entry.rfind('/'));  // the row, not its name text
         auto a = Run("click " + entry + "\nframes 2\nbehaviour");

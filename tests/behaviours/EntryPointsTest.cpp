@@ -2,6 +2,8 @@
 // chance, minimap markers, the computer's software by machine type, the café seat's charges,
 // learning videos and the home's cleaning entry.
 #include <array>
+#include <map>
+#include <memory>
 #include <tuple>
 
 #include "BehaviourTestSupport.h"
@@ -350,6 +352,7 @@ TEST_F(EntryTest, AnActionAtTheCafeAsksForItsChargeBeforeAnythingHappens) {
     EXPECT_EQ(Val("Money"), 0);
 
     // A 20-minute video would cost a quarter hour the character cannot pay.
+    gametest::PinnedVideoSite pin({{"vid_cook", 1}}, 20);
     Click("BehaviourCanvas/Computer/Desktop/sw_videos");
     auto* entry = engine_->FindWidget("BehaviourCanvas/Computer/Videos/List/Video0");
     ASSERT_NE(entry, nullptr);
@@ -396,6 +399,8 @@ TEST_F(EntryTest, AnActionAtTheCafeAsksForItsChargeBeforeAnythingHappens) {
 }
 
 TEST_F(EntryTest, ALearningVideoTeachesOnce) {
+    auto pin = std::make_unique<gametest::PinnedVideoSite>(
+        std::map<std::string, int>{{"vid_cook", 1}}, 20);
     auto& pc = Computer::Ensure(*engine_);
     pc.Open(ComputerType::初级电脑);
     Click("BehaviourCanvas/Computer/Desktop/sw_videos");
@@ -422,21 +427,77 @@ TEST_F(EntryTest, ALearningVideoTeachesOnce) {
 
     // The next day's list is new, but a video watched before is listed as watched.
     Click("BehaviourCanvas/Computer/Videos/Header/Back");
+    pin.reset();
+    gametest::PinnedVideoSite mixed({{"vid_cook", 1}, {"vid_talk", 1}}, 20);
     Clock().SetTime(1440);
     Click("BehaviourCanvas/Computer/Desktop/sw_videos");
-    auto* again = engine_->FindWidget("BehaviourCanvas/Computer/Videos/List/Video0");
-    ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(again->gameObject().GetComponent<BuildInVideo>()->ifWatched);
-    auto* other = engine_->FindWidget("BehaviourCanvas/Computer/Videos/List/Video1");
-    ASSERT_NE(other, nullptr);
-    EXPECT_FALSE(other->gameObject().GetComponent<BuildInVideo>()->ifWatched);
-    Click(again->Id());
+    int cooks = 0, talks = 0;
+    engine::Widget* cookRow = nullptr;
+    for (int i = 0; i < 6; ++i) {
+        auto* row =
+            engine_->FindWidget("BehaviourCanvas/Computer/Videos/List/Video" + std::to_string(i));
+        ASSERT_NE(row, nullptr) << i;
+        auto* v = row->gameObject().GetComponent<BuildInVideo>();
+        const bool isCook = v->data->ID == "vid_cook";
+        (isCook ? cooks : talks) += 1;
+        if (isCook) cookRow = row;
+        EXPECT_EQ(v->ifWatched, isCook) << v->data->ID;
+    }
+    EXPECT_GT(cooks, 0);
+    EXPECT_GT(talks, 0);
+    ASSERT_NE(cookRow, nullptr);
+    Click(cookRow->Id());
     Frames(1);
     EXPECT_FALSE(Panel().IsOpen());
     EXPECT_EQ(Val("Cook"), cook + 4);
 }
 
+TEST_F(EntryTest, TheVideoSiteDrawsItsDayByWeightAndLengthSetsTheFirstStep) {
+    // Six draws a day by weight, a video may come twice; a weight of 0 never comes.
+    gametest::PinnedVideoSite pin({{"vid_cook", 3}, {"vid_talk", 1}}, 10);
+    auto& videos = lifesim::BehaviourCatalog::ins->videos;
+    for (auto* v : videos)
+        if (v->ID == "vid_talk") {
+            v->minVideoLengthForBuildin = 7;
+            v->maxVideoLengthForBuildin = 61;
+        }
+    std::map<std::string, int> seen;
+    std::map<int, int> lengths;
+    for (int day = 0; day < 400; ++day)
+        for (auto* v : Computer::DrawVideos(videos, 6)) {
+            ++seen[v->ID];
+            if (v->ID != "vid_talk") continue;
+            const int L = v->time.front();
+            ++lengths[L];
+            ASSERT_GE(L, 7);
+            ASSERT_LE(L, 61);
+            // Integer divisions toward zero: 61 costs 10 stamina, needs 10, tires by 6.
+            for (const auto& p : v->allP) {
+                if (p.propertyId == "Action") {
+                    EXPECT_EQ(p.values.front(), L / -6);
+                }
+                if (p.propertyId == "Tire") {
+                    EXPECT_EQ(p.values.front(), L / 10);
+                }
+            }
+            for (const auto& c : v->allC) {
+                if (c.propertyId == "Action") {
+                    EXPECT_EQ(c.values.front(), L / 6);
+                }
+            }
+        }
+    EXPECT_EQ(seen.size(), 2u);
+    const double share =
+        static_cast<double>(seen["vid_cook"]) / (seen["vid_cook"] + seen["vid_talk"]);
+    EXPECT_NEAR(share, 0.75, 0.03);
+    EXPECT_TRUE(lengths.contains(7) && lengths.contains(61));  // both bounds come
+    EXPECT_EQ(Computer::DrawVideos(videos, 0).size(), 0u);
+    for (auto* v : videos) v->rate = 0;
+    EXPECT_TRUE(Computer::DrawVideos(videos, 6).empty());  // nothing to draw from
+}
+
 TEST_F(EntryTest, OnlyTheVideoConfirmedIsWatched) {
+    gametest::PinnedVideoSite pin({{"vid_cook", 1}, {"vid_talk", 1}}, 20);
     auto& pc = Computer::Ensure(*engine_);
     pc.Open(ComputerType::初级电脑);
     Click("BehaviourCanvas/Computer/Desktop/sw_videos");

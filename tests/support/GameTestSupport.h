@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -54,6 +55,29 @@ inline void EnsureRealData() {
     EXPECT_TRUE(game.LoadContent(errors)) << Joined(errors);
     engine::KvsStore::SetRoot({});
 }
+
+// Pins the video site's daily draw for one test: each learning video's weight (those not named
+// get 0) and a fixed length. The shared records, which the draw rewrites, are restored after.
+class PinnedVideoSite {
+public:
+    PinnedVideoSite(const std::map<std::string, int>& rates, int length) {
+        for (auto* v : lifesim::BehaviourCatalog::ins->videos) {
+            saved_.push_back({v, *v});
+            auto it = rates.find(v->ID);
+            v->rate = it == rates.end() ? 0 : it->second;
+            v->minVideoLengthForBuildin = v->maxVideoLengthForBuildin = length;
+        }
+    }
+    ~PinnedVideoSite() {
+        for (auto& [v, copy] : saved_) *v = copy;
+    }
+    PinnedVideoSite(const PinnedVideoSite&) = delete;
+    PinnedVideoSite& operator=(const PinnedVideoSite&) = delete;
+
+private:
+    std::vector<std::pair<lifesim::BulidInVideoBehaviorData*, lifesim::BulidInVideoBehaviorData>>
+        saved_;
+};
 
 // A fresh folder under the system's temporary one, removed with everything in it.
 class TempDir {

@@ -36,7 +36,7 @@ std::vector<std::string> VideoLoadErrors(const std::string& json) {
 }
 
 const char* kGoodFile = R"({"viewToPayIncome": 50, "PopularizeMoneyData": [[0, 100], [1, 300]],
-    "MaxVideoCount": 6, "recordBehaviour": "beh_record_video",
+    "recordBehaviour": "beh_record_video",
     "postProductionBehaviour": "beh_post_production",
     "qualityColours": ["#1", "#2", "#3", "#4"],
     "fragments": [{"Vname": "甲", "quality": "完美", "rate": 5},
@@ -53,7 +53,6 @@ TEST(VideoData, TheCatalogueLoadsAndBadFilesAreRefusedWithTheirPlace) {
     EXPECT_EQ(d.allVideoFragmentData[0].Vname, "神级操作");
     EXPECT_EQ(d.allVideoFragmentData[7].quality, VideoFragmentQuality::劣质);
     EXPECT_EQ(d.viewToPayIncome, 50);
-    EXPECT_EQ(d.MaxVideoCount, 6);
     ASSERT_NE(d.recordGameBehaviorData, nullptr);
     ASSERT_NE(d.postProductionBehviorData, nullptr);
     EXPECT_EQ(d.postProductionBehviorData->time.back(), 5);  // the ability text's 5 hours
@@ -539,7 +538,9 @@ TEST_F(VideosTest, CombinationsListedTogetherAreAwardedOnce) {
     for (const Case& c : cases)
         EXPECT_EQ(VideoPlatform::Combinations(c.listed, d), c.awarded) << c.what;
 
-    // Opening the site hands its day's listing to the achievements service.
+    // Opening the site hands its day's listing to the achievements service: with only the
+    // kitchen pair's two videos to draw from, six draws bring both (or one of them six times).
+    gametest::PinnedVideoSite pin({{"vid_cook", 1}, {"vid_talk", 1}}, 20);
     Ids granted;
     auto saved = GameServices::Current().achieve;
     GameServices::Current().achieve = [&](const std::string& id) {
@@ -550,7 +551,15 @@ TEST_F(VideosTest, CombinationsListedTogetherAreAwardedOnce) {
     pc.Open(ComputerType::初级电脑);
     Click("BehaviourCanvas/Computer/Desktop/sw_videos");
     GameServices::Current().achieve = saved;
-    EXPECT_EQ(granted, (Ids{"ach_video_kitchen_talk", "ach_video_calm_night"}));
+    List shown;
+    for (auto& row :
+         engine_->FindWidget("BehaviourCanvas/Computer/Videos/List")->gameObject().Children())
+        if (auto* v = row->GetComponent<BuildInVideo>()) shown.push_back(v->data);
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_EQ(granted, VideoPlatform::Combinations(shown, d));
+    const bool both = std::count(shown.begin(), shown.end(), cook) > 0 &&
+                      std::count(shown.begin(), shown.end(), talk) > 0;
+    EXPECT_EQ(granted, both ? Ids{"ach_video_kitchen_talk"} : Ids{});
     // The site's header leads to the own videos.
     Click("BehaviourCanvas/Computer/Videos/Header/Mine");
     EXPECT_TRUE(VideoProducePanel::ins->IsOpen());
