@@ -242,13 +242,20 @@ void PlayerVideoController::Load() {
         }
         for (const auto& f : defaulted)
             engine::Log::Error(path + ": " + key + "." + f + ": damaged; set to its default");
-        // Fragments that cannot be read leave the video, so its length and score stay whole.
+        // Fragments that cannot be read leave the video; one still in production then scores
+        // what its remaining fragments do, not what the lost one added.
+        const std::size_t had = v->relateVideoFragmentKeys.size();
         std::erase_if(v->relateVideoFragmentKeys, [&](const std::string& fk) {
             if (Fragment(fk)) return false;
             engine::Log::Error(KvsOperation::KvsVideoFragmentFile() + ": " + fk +
                                ": a missing or damaged fragment of video " + key + "; dropped");
             return true;
         });
+        if (!v->ifPubilshed && v->relateVideoFragmentKeys.size() != had) {
+            long long sum = 0;
+            for (const auto& fk : v->relateVideoFragmentKeys) sum += Fragment(fk)->score;
+            v->score = ClampToInt(sum);
+        }
         videos.emplace_back(key, std::move(v));
     }
     file_->SaveJson(kTmpKey, 0);

@@ -499,9 +499,11 @@ TEST_F(VideosTest, TheSlotKeepsVideosAndDamagedRecordsAreDroppedOrDefaulted) {
     WriteSlotFile("Video/VideoFragment.kvs", frags.dump());
     WriteSlotFile("Video/Videos.kvs", file.dump());
     ExpectErrorLine(first + ": a missing or damaged fragment of video");
+    EXPECT_EQ(V(draft).score, 17);
     Restart();
     EXPECT_EQ(V(draft).relateVideoFragmentKeys.size(), 1u);
     EXPECT_EQ(C().VideoLength(V(draft)), 5);
+    EXPECT_EQ(V(draft).score, 8);  // what the fragment left adds, not the lost one's 9 too
 }
 
 TEST_F(VideosTest, CombinationsListedTogetherAreAwardedOnce) {
