@@ -53,6 +53,9 @@ void Read(const std::string& contentDir, engine::DataErrors& errors) {
         if (k.y < 0) r.Fail("PopularizeMoneyData", "a promotion price cannot be negative");
     r.Get("recordBehaviour", d->recordBehaviourID);
     r.Get("postProductionBehaviour", d->postProductionBehaviourID);
+    r.Opt("createSound", d->createSound);
+    r.Opt("deleteSound", d->deleteSound);
+    r.Opt("abandonSound", d->abandonSound);
     if (const engine::Json* c = r.Raw("qualityColours")) {
         if (!c->is_array() || c->size() != 4) {
             r.Fail("qualityColours", "expected four colours, for 完美, 有趣, 无趣 and 劣质");

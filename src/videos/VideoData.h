@@ -40,6 +40,8 @@ struct VideoGlobalData {
     const BehaviorData* recordGameBehaviorData = nullptr;
     const BehaviorData* postProductionBehviorData = nullptr;
     std::array<std::string, 4> qualityColours;  // 完美..劣质
+    // Effects (data/audio/effects.json) for a new video, a deleted fragment, abandoned editing.
+    std::string createSound = "success", deleteSound = "swoosh", abandonSound = "cancel";
     std::vector<VideoCombination> combinations;
 
     const VideoCombination* FindCombination(std::string_view achievement) const;

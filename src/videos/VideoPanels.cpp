@@ -290,6 +290,7 @@ void CreateVideoPanel::CreateNewVideo() {
     if (VideoProducePanel::ins && VideoProducePanel::ins->IsOpen()) {
         PlayerVideoInfo::Create(*VideoProducePanel::ins->list, key);
     }
+    if (const VideoGlobalData* d = VideoGlobalData::ins) engine().PlaySound(d->createSound);
     Close();
 }
 
@@ -370,6 +371,8 @@ void VideoRecordPanel::ListFragments() {
         ui::AddButton(row, "Delete", "删除").onClick.AddForever([self, key] {
             if (!Store()) return;
             Store()->DeleteFragment(self->videoKey, key);
+            if (const VideoGlobalData* d = VideoGlobalData::ins)
+                self->engine().PlaySound(d->deleteSound);
             self->ListFragments();
             self->ShowRecordInfo();
             PlayerVideoKvs* vv = self->Video();
@@ -487,6 +490,7 @@ void VideoRecordPanel::Postproduction(int step) {
 
 void VideoRecordPanel::Abandonpostproduction() {
     if (Store()) Store()->Abandonpostproduction(videoKey);
+    if (const VideoGlobalData* d = VideoGlobalData::ins) engine().PlaySound(d->abandonSound);
     ShowPostProductionArea(false);
 }
 
