@@ -7,9 +7,10 @@ source "$root/scripts/setup.sh"
 
 lifesim_install_debian
 lifesim_build_client "$root"
-# Line tables are all a sanitizer report needs; full debug info costs a sixth of the build.
+# Line tables are all a sanitizer report needs; full debug info costs a sixth of the build. The
+# benchmarks are measured in a release build (README), so this build leaves them out.
 lifesim_build_cpp "$root" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DLIFESIM_SANITIZE=ON -DLIFESIM_BENCH=ON
+  -DLIFESIM_SANITIZE=ON -DLIFESIM_BENCH=OFF
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
