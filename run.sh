@@ -7,5 +7,5 @@ source "$root/scripts/setup.sh"
 
 lifesim_install_debian
 lifesim_build_client "$root"
-lifesim_build_cpp "$root" "$root/build" -DCMAKE_BUILD_TYPE=Release -DLIFESIM_TESTS=OFF -DLIFESIM_BENCH=OFF
+lifesim_build_cpp "$root" "$root/build" -DCMAKE_BUILD_TYPE=Release -DLIFESIM_TESTS=OFF -DLIFESIM_BENCH=OFF -DLIFESIM_UNITY=ON
 exec "$root/build/lifesim" --content "$root/data" --client "$root/web/dist" "$@"

@@ -8,9 +8,10 @@ source "$root/scripts/setup.sh"
 lifesim_install_debian
 lifesim_build_client "$root"
 # Line tables are all a sanitizer report needs; full debug info costs a sixth of the build. The
-# benchmarks are measured in a release build (README), so this build leaves them out.
+# benchmarks are measured in a release build (README), so this build leaves them out. Each folder
+# compiles as one unit: a clean build then parses the shared headers once per folder.
 lifesim_build_cpp "$root" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DLIFESIM_SANITIZE=ON -DLIFESIM_BENCH=OFF
+  -DLIFESIM_SANITIZE=ON -DLIFESIM_BENCH=OFF -DLIFESIM_UNITY=ON
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -23,6 +23,7 @@
 #include "ui/GlobalConfirmCanvas.h"
 #include "ui/PanelLayout.h"
 #include "ui/PanelMotion.h"
+#include "ui/WidgetBuild.h"
 
 namespace lifesim {
 
@@ -43,14 +44,7 @@ engine::Text& AddText(engine::GameObject& parent, const char* name, const char* 
     return t;
 }
 
-engine::GameObject& AddPanel(engine::GameObject& parent, const char* name, const char* layout,
-                             const char* cls = "") {
-    auto& obj = parent.CreateChild(name);
-    auto& p = obj.AddComponent<engine::Panel>();
-    if (*layout) p.SetLayout(layout);
-    if (*cls) p.SetStyleClass(cls);
-    return obj;
-}
+using ui::AddPanel;
 
 // Good-is-high properties want positive changes; good-is-low ones the other way round.
 const char* ColorClass(const PropertyDataBase& rec, int amount) {

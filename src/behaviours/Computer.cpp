@@ -20,6 +20,7 @@
 #include "engine/Ui.h"
 #include "ui/GlobalConfirmCanvas.h"
 #include "ui/WarningController.h"
+#include "ui/WidgetBuild.h"
 
 namespace lifesim {
 
@@ -39,14 +40,7 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
         s.replace(at, from.size(), to);
 }
 
-engine::GameObject& AddPanel(engine::GameObject& parent, const char* name, const char* layout,
-                             const char* cls = "") {
-    auto& obj = parent.CreateChild(name);
-    auto& p = obj.AddComponent<engine::Panel>();
-    if (*layout) p.SetLayout(layout);
-    if (*cls) p.SetStyleClass(cls);
-    return obj;
-}
+using ui::AddPanel;
 
 // The day the video list was last drawn; the site offers a fresh list each day.
 int g_videoDay = -1;

@@ -67,7 +67,7 @@ namespace {
 
 const char* const kShown = "data/difficulty/difficulties.json";
 
-engine::LoadedContent<DifficultySo>& Content() {
+engine::LoadedContent<DifficultySo>& DifficultyContent() {
     static engine::LoadedContent<DifficultySo> content(DifficultySo::ins);
     return content;
 }
@@ -178,16 +178,16 @@ const engine::Catalogue& DifficultyCatalogue() {
     static const engine::Catalogue catalogue{
         "difficulty",
         [](const std::string& contentDir, engine::DataErrors& errors) {
-            Read(contentDir, Content().Stage(), errors);
+            Read(contentDir, DifficultyContent().Stage(), errors);
         },
         [](engine::DataErrors& errors) {
-            if (auto* so = Content().Staged()) Resolve(*so, errors);
+            if (auto* so = DifficultyContent().Staged()) Resolve(*so, errors);
         },
         [](engine::DataErrors& errors) {
-            if (auto* so = Content().Staged()) Check(*so, errors);
+            if (auto* so = DifficultyContent().Staged()) Check(*so, errors);
         },
-        [] { Content().Clear(); },
-        [](bool install) { Content().Finish(install); }};
+        [] { DifficultyContent().Clear(); },
+        [](bool install) { DifficultyContent().Finish(install); }};
     return catalogue;
 }
 

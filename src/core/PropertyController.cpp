@@ -145,6 +145,10 @@ int PropertyController::GetPropertyVal(const lifesim::Property* p) {
     return p ? p->finalValue : 0;
 }
 
+int PropertyController::FinalValue(lifesim::Property* PropertyController::*field) {
+    return Property && Property->*field ? (Property->*field)->finalValue : 0;
+}
+
 int PropertyController::GetPropertyDataIndex(const lifesim::Property* p,
                                              const std::vector<PComVals>& list) {
     if (!p) return 0;

@@ -75,6 +75,8 @@ public:
     static lifesim::Property* GetProperty(const PropertyDataBase* data);
     static lifesim::Property* GetPropertyByField(std::string_view field);
     static int GetPropertyVal(const lifesim::Property* p);
+    // The final value of one of the running game's properties; 0 without a game.
+    static int FinalValue(lifesim::Property* PropertyController::*field);
     static int GetPropertyDataIndex(const lifesim::Property* p, const std::vector<PComVals>& list);
     static int GetPropertyDataIndex(const lifesim::Property* p, const std::vector<PComJudge>& list);
     static std::string Format(const lifesim::Property* p, int val);

@@ -5,20 +5,13 @@
 
 #include "clothing/ClothData.h"
 #include "core/GameTime.h"
+#include "core/MyMath.h"
 #include "core/PropertyController.h"
 #include "core/TickOrder.h"
 #include "items/GamePropsController.h"
 #include "world/PlayerMoveWays.h"
 
 namespace lifesim {
-
-namespace {
-int ClampInt(long long v) {
-    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
-}  // namespace
 
 GamePropsBase::GamePropsBase(const GamePropsDataBase* kind, std::unique_ptr<GamePropsSaveData> save)
     : data(kind), saveData(std::move(save)) {}
@@ -41,7 +34,7 @@ void GamePropsBase::SetCount(int delta) {
     long long change = delta;
     if (static_cast<long long>(saveData->count) + delta < 0 && saveData->count >= 0)
         change = -static_cast<long long>(saveData->count);
-    saveData->count = ClampInt(static_cast<long long>(saveData->count) + delta);
+    saveData->count = ClampToInt(static_cast<long long>(saveData->count) + delta);
     if (saveData->count <= 0) {
         qualitySub_.Reset();
         // Bags never empty a worn garment; should anything else do it, it comes off first.
@@ -50,7 +43,7 @@ void GamePropsBase::SetCount(int delta) {
         if (saveData->ifVehicleLoaded) UnLoadVehicle();
         CountValueZeroEvent.Raise();
     }
-    WeightChangeEvent.Raise(ClampInt(change * data->weight));
+    WeightChangeEvent.Raise(ClampToInt(change * data->weight));
     CountValueChangeEvent.Raise();
 }
 
@@ -59,7 +52,7 @@ void GamePropsBase::QualityPeriodCoundDown(int hours) {
         static_cast<int>((static_cast<long long>(saveData->qualityPeriodTimer) + hours) % 60);
     if (saveData->qualityPeriodValue > 0)
         saveData->qualityPeriodValue =
-            ClampInt(static_cast<long long>(saveData->qualityPeriodValue) - hours);
+            ClampToInt(static_cast<long long>(saveData->qualityPeriodValue) - hours);
     if (saveData->qualityPeriodValue <= 0) {
         saveData->qualityPeriodValue = 0;
         qualitySub_.Reset();
@@ -113,7 +106,7 @@ void GamePropsBase::UnLoadVehicle() {
 }
 
 int GamePropsBase::TotalWeight() const {
-    return ClampInt(static_cast<long long>(data->weight) * saveData->count);
+    return ClampToInt(static_cast<long long>(data->weight) * saveData->count);
 }
 
 void GamePropsBase::ListenQualityPeriod() {

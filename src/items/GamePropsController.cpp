@@ -10,6 +10,7 @@
 #include "clothing/ClothData.h"
 #include "clothing/PlayerClothSO.h"
 #include "core/GameTime.h"
+#include "core/MyMath.h"
 #include "core/TickOrder.h"
 #include "engine/Kvs.h"
 #include "engine/Log.h"
@@ -29,12 +30,6 @@ BagFunction GamePropsController::CurrentBagStatus = BagFunction::使用;
 namespace {
 
 std::uint32_t g_lastSerial = 0;
-
-int ClampInt(long long v) {
-    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
 
 const std::string& StorageOf(const MyBag* bag) {
     static const std::string kDefault = GamePropsController::DefaltbagStoragePlace;
@@ -199,7 +194,7 @@ void GamePropsController::MoveItem(const std::shared_ptr<GamePropsBase>& storePr
                           static_cast<float>(fromBag.QualityPeriodRate());
             float scaled = static_cast<float>(old.qualityPeriodValue) * ratio;
             save->qualityPeriodValue =
-                ClampInt(static_cast<long long>(std::trunc(std::clamp(scaled, -2.0e9f, 2.0e9f))));
+                ClampToInt(static_cast<long long>(std::trunc(std::clamp(scaled, -2.0e9f, 2.0e9f))));
         } else {
             // A kind that does not spoil keeps its initial value wherever it lies.
             save->qualityPeriodValue = old.qualityPeriodValue;
@@ -284,7 +279,7 @@ void GamePropsController::AddUseIntervalProp(const GamePropsDataBase* data) {
 void GamePropsController::AllUseIntervalPropEvent(int minutes) {
     for (std::size_t i = 0; i < allUseIntervalProp.size();) {
         auto& e = allUseIntervalProp[i];
-        e.timer = ClampInt(static_cast<long long>(e.timer) + minutes);
+        e.timer = ClampToInt(static_cast<long long>(e.timer) + minutes);
         if (e.timer >= e.basicUseInterval)
             allUseIntervalProp.erase(allUseIntervalProp.begin() + static_cast<std::ptrdiff_t>(i));
         else

@@ -4,19 +4,12 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/MyMath.h"
 #include "core/PropertyController.h"
 #include "items/GamePropsController.h"
 #include "ui/WarningController.h"
 
 namespace lifesim {
-
-namespace {
-int ClampInt(long long v) {
-    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
-}  // namespace
 
 MyBag::MyBag(std::string storageName, int limit, const BagSo* so)
     : storageLimit(limit), ThisBagNameForStoragePos(std::move(storageName)), data(so) {}
@@ -30,7 +23,7 @@ bool MyBag::JudgeBagSpace(int value) const {
 
 void MyBag::SetBagStorage(int value) {
     if (value == 0) return;
-    currentStorage = ClampInt(static_cast<long long>(currentStorage) + value);
+    currentStorage = ClampToInt(static_cast<long long>(currentStorage) + value);
     storageChangeEvent.Raise();
 }
 
@@ -58,7 +51,7 @@ void MyPlayerBag::SetStorageLimit() {
     lifesim::Property* strength =
         PropertyController::Property ? PropertyController::Property->Strength : nullptr;
     int points = strength ? strength->finalValue : 0;
-    storageLimit = ClampInt(static_cast<long long>(basicStorageLimit) + 10LL * points);
+    storageLimit = ClampToInt(static_cast<long long>(basicStorageLimit) + 10LL * points);
     if (strength && !strengthSub_.Active())
         strengthSub_ = strength->ValueChangeEvent2.Add([this] { SetStorageLimit(); });
 }

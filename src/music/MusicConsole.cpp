@@ -27,10 +27,6 @@ using engine::Json;
 using engine::drive::Frames;
 using engine::drive::Tap;
 
-PlayerMusicController* Lib() {
-    return PlayerMusicController::ins;
-}
-
 // Types into a field as the browser sends it, and lets a frame handle it.
 void Type(engine::Engine& e, const std::string& widgetId, const std::string& text) {
     engine::InputEvent ev;
@@ -71,7 +67,7 @@ Json SongJson(const std::string& key, const Music& m) {
            {"restaurantPlayCount", m.restaurantPlayCount},
            {"livePlayTime", m.livePlayTime},
            {"livePlayCount", m.livePlayCount}};
-    if (const MusicProducerMusic* s = Lib()->Sale(key)) {
+    if (const MusicProducerMusic* s = PlayerMusicController::ins->Sale(key)) {
         j["download"] = s->download;
         j["price"] = s->price;
         j["fresh"] = s->fresh;
@@ -125,9 +121,10 @@ ConsoleResult ConfirmBehaviour(engine::Engine& e, int step) {
 
 ConsoleResult Fragments(const std::vector<std::string>& args) {
     if (!args.empty()) return ConsoleResult::Error("usage: fragments");
-    if (!Lib()) return NoGame();
+    if (!PlayerMusicController::ins) return NoGame();
     Json list = Json::array();
-    for (const auto& [key, f] : Lib()->Fragments()) list.push_back(FragmentJson(key, f));
+    for (const auto& [key, f] : PlayerMusicController::ins->Fragments())
+        list.push_back(FragmentJson(key, f));
     return ConsoleResult::Answer(Json{{"fragments", std::move(list)}});
 }
 
@@ -135,14 +132,14 @@ ConsoleResult Write(engine::Engine& e, const std::vector<std::string>& args) {
     int step = 0;
     if (args.size() != 1 || !engine::ParseArg(args[0], step))
         return ConsoleResult::Error("usage: song.write STEP");
-    if (!Lib()) return NoGame();
+    if (!PlayerMusicController::ins) return NoGame();
     if (auto r = TapEntry(e, MusicEntry::Kind::fragment, "the music studio's 作曲桌");
         !r.error.empty())
         return r;
     std::vector<std::string> before;
-    for (const auto& [k, f] : Lib()->Fragments()) before.push_back(k);
+    for (const auto& [k, f] : PlayerMusicController::ins->Fragments()) before.push_back(k);
     if (auto r = ConfirmBehaviour(e, step); !r.error.empty()) return r;
-    for (const auto& [k, f] : Lib()->Fragments())
+    for (const auto& [k, f] : PlayerMusicController::ins->Fragments())
         if (std::find(before.begin(), before.end(), k) == before.end())
             return ConsoleResult::Answer(FragmentJson(k, f));
     // Two draws gave a key already there: the new fragment took the old one's place.
@@ -151,9 +148,9 @@ ConsoleResult Write(engine::Engine& e, const std::vector<std::string>& args) {
 
 // A fragment by key, or by its place (1-based) in the `fragments` list.
 std::string FragmentKey(const std::string& arg) {
-    if (Lib()->Fragment(arg)) return arg;
+    if (PlayerMusicController::ins->Fragment(arg)) return arg;
     int n = 0;
-    const auto all = Lib()->Fragments();
+    const auto all = PlayerMusicController::ins->Fragments();
     if (engine::ParseArg(arg, n) && n >= 1 && n <= static_cast<int>(all.size()))
         return all[n - 1].first;
     return "";
@@ -161,7 +158,7 @@ std::string FragmentKey(const std::string& arg) {
 
 ConsoleResult Compose(engine::Engine& e, const std::vector<std::string>& args) {
     if (args.size() != 5) return ConsoleResult::Error("usage: song.compose F1 F2 F3 F4 \"NAME\"");
-    if (!Lib()) return NoGame();
+    if (!PlayerMusicController::ins) return NoGame();
     std::vector<std::string> keys;
     for (int i = 0; i < 4; ++i) {
         std::string k = FragmentKey(args[i]);
@@ -180,7 +177,7 @@ ConsoleResult Compose(engine::Engine& e, const std::vector<std::string>& args) {
         Tap(e, remove->Id());
     }
     for (const std::string& k : keys) {
-        const int section = Lib()->Fragment(k)->MusicFragmentType;
+        const int section = PlayerMusicController::ins->Fragment(k)->MusicFragmentType;
         Tap(e, page->slots[section].chooseBtn->Id());
         engine::Button* line = page->ChooserLine(k);
         if (!line) return ConsoleResult::Error("the chooser lists no fragment \"" + k + "\"");
@@ -189,30 +186,31 @@ ConsoleResult Compose(engine::Engine& e, const std::vector<std::string>& args) {
     Type(e, page->nameField->Id(), args[4]);
     Frames(e, 1);
     const std::size_t before = WarningController::Recent().size();
-    const std::size_t count = Lib()->allMusic.size();
+    const std::size_t count = PlayerMusicController::ins->allMusic.size();
     const int score = page->score;
     if (!page->composeBtn->CanReceiveInput())
         return ConsoleResult::Error("the compose button is not usable");
     Tap(e, page->composeBtn->Id());
-    if (Lib()->allMusic.size() == count)
+    if (PlayerMusicController::ins->allMusic.size() == count)
         return ConsoleResult::Answer(Json{{"refused", LastWarning(before)}, {"score", score}});
-    const auto& [key, m] = Lib()->allMusic.back();
+    const auto& [key, m] = PlayerMusicController::ins->allMusic.back();
     return ConsoleResult::Answer(SongJson(key, m));
 }
 
 ConsoleResult Songs(const std::vector<std::string>& args) {
     if (!args.empty()) return ConsoleResult::Error("usage: songs");
-    if (!Lib()) return NoGame();
+    if (!PlayerMusicController::ins) return NoGame();
     Json list = Json::array();
-    for (const auto& [key, m] : Lib()->allMusic) list.push_back(SongJson(key, m));
+    for (const auto& [key, m] : PlayerMusicController::ins->allMusic)
+        list.push_back(SongJson(key, m));
     return ConsoleResult::Answer(Json{{"songs", std::move(list)}});
 }
 
 ConsoleResult Sing(engine::Engine& e, const std::vector<std::string>& args) {
     if (args.size() != 2 || (args[1] != "restaurant" && args[1] != "live"))
         return ConsoleResult::Error("usage: song.sing NAME restaurant|live");
-    if (!Lib()) return NoGame();
-    auto* song = Lib()->FindByName(args[0]);
+    if (!PlayerMusicController::ins) return NoGame();
+    auto* song = PlayerMusicController::ins->FindByName(args[0]);
     if (!song) return ConsoleResult::Error("no song \"" + args[0] + "\"");
     const std::string key = song->first;
     const bool live = args[1] == "live";
@@ -238,7 +236,7 @@ ConsoleResult Sing(engine::Engine& e, const std::vector<std::string>& args) {
     Tap(e, play->GetComponent<engine::Button>()->Id());
     if (auto r = ConfirmBehaviour(e, 0); !r.error.empty()) return r;
     Frames(e, 1);
-    Json j = SongJson(key, *Lib()->Find(key));
+    Json j = SongJson(key, *PlayerMusicController::ins->Find(key));
     if (live && LivingPage::ins) {
         j["viewers"] = LivingPage::ins->livingVisitorsCount;
         j["viewersBefore"] = popularity;
@@ -267,23 +265,24 @@ ConsoleResult OpenProducer(engine::Engine& e) {
 
 Json ProducerJson() {
     Json list = Json::array();
-    for (const auto& [key, m] : Lib()->allMusic) list.push_back(SongJson(key, m));
+    for (const auto& [key, m] : PlayerMusicController::ins->allMusic)
+        list.push_back(SongJson(key, m));
     return Json{{"songs", std::move(list)},
-                {"totalDownloads", Lib()->TotalDownloads()},
-                {"balance", Lib()->mpSave},
+                {"totalDownloads", PlayerMusicController::ins->TotalDownloads()},
+                {"balance", PlayerMusicController::ins->mpSave},
                 {"money", Money()}};
 }
 
 ConsoleResult Sell(engine::Engine& e, const std::vector<std::string>& args) {
     if (args.size() != 2) return ConsoleResult::Error("usage: song.sell NAME PRICE");
-    if (!Lib()) return NoGame();
-    auto* song = Lib()->FindByName(args[0]);
+    if (!PlayerMusicController::ins) return NoGame();
+    auto* song = PlayerMusicController::ins->FindByName(args[0]);
     if (!song) return ConsoleResult::Error("no song \"" + args[0] + "\"");
     const std::string key = song->first;
     if (auto r = OpenProducer(e); !r.error.empty()) return r;
     MusicProducerCanvas::Row* row = MusicProducerCanvas::ins->FindRow(key);
     if (!row) return ConsoleResult::Error("the producer screen lists no row for " + args[0]);
-    const MusicProducerMusic* s = Lib()->Sale(key);
+    const MusicProducerMusic* s = PlayerMusicController::ins->Sale(key);
     Type(e, row->priceField->Id(), args[1]);
     const std::size_t before = WarningController::Recent().size();
     const int price = s->price;
@@ -296,7 +295,7 @@ ConsoleResult Sell(engine::Engine& e, const std::vector<std::string>& args) {
 
 ConsoleResult Producer(engine::Engine& e, const std::vector<std::string>& args) {
     if (!args.empty()) return ConsoleResult::Error("usage: producer");
-    if (!Lib()) return NoGame();
+    if (!PlayerMusicController::ins) return NoGame();
     if (auto r = OpenProducer(e); !r.error.empty()) return r;
     Json j = ProducerJson();
     j["shownTotal"] = MusicProducerCanvas::ins->totalText->Text();
@@ -306,7 +305,7 @@ ConsoleResult Producer(engine::Engine& e, const std::vector<std::string>& args) 
 
 ConsoleResult Withdraw(engine::Engine& e, const std::vector<std::string>& args) {
     if (!args.empty()) return ConsoleResult::Error("usage: producer.withdraw");
-    if (!Lib()) return NoGame();
+    if (!PlayerMusicController::ins) return NoGame();
     if (auto r = OpenProducer(e); !r.error.empty()) return r;
     const int before = Money();
     Tap(e, MusicProducerCanvas::ins->withdrawBtn->Id());

@@ -49,10 +49,6 @@ void DropGone() {
     if (!g_producer) MusicProducerCanvas::ins = nullptr;
 }
 
-PlayerMusicController* Lib() {
-    return PlayerMusicController::ins;
-}
-
 const std::string& SectionName(int s) {
     static const std::string none;
     return MusicSo::ins && s >= 0 && s < 4 ? MusicSo::ins->sectionNames[s] : none;
@@ -140,7 +136,9 @@ WriteSongPage& WriteSongPage::Create(engine::GameObject& canvas) {
 void WriteSongPage::Open() {
     gameObject().SetActive(true);
     // Fragments may have gone since the page was last shown (the fragment list deletes them).
-    std::erase_if(chosen, [](const auto& c) { return !Lib() || !Lib()->Fragment(c.first); });
+    std::erase_if(chosen, [](const auto& c) {
+        return !PlayerMusicController::ins || !PlayerMusicController::ins->Fragment(c.first);
+    });
     CloseChooser();
     RefreshSlots();
     ScoreRule();
@@ -156,13 +154,13 @@ bool WriteSongPage::IsOpen() const {
 }
 
 void WriteSongPage::OpenChooser(int section) {
-    if (!Lib() || section < 0 || section > 3) return;
+    if (!PlayerMusicController::ins || section < 0 || section > 3) return;
     choosingSection = section;
     ClearList(*chooserList);
     chooserTitle->SetText("选择" + SectionName(section));
     chooser->SetActive(true);
     int n = 0;
-    for (const auto& [key, f] : Lib()->Fragments()) {
+    for (const auto& [key, f] : PlayerMusicController::ins->Fragments()) {
         if (f.MusicFragmentType != section) continue;
         auto& line = chooserList->CreateChild("F" + key);
         auto& b = line.AddComponent<engine::Button>();
@@ -190,8 +188,8 @@ engine::Button* WriteSongPage::ChooserLine(const std::string& key) const {
 }
 
 void WriteSongPage::ChooseFragment(const std::string& key) {
-    if (!Lib()) return;
-    const auto f = Lib()->Fragment(key);
+    if (!PlayerMusicController::ins) return;
+    const auto f = PlayerMusicController::ins->Fragment(key);
     if (!f) return;
     engine().PlaySound("click");
     CloseChooser();
@@ -239,7 +237,7 @@ void WriteSongPage::ScoreRule() {
 }
 
 bool WriteSongPage::Compose() {
-    if (!Lib() || chosen.size() != 4) return false;
+    if (!PlayerMusicController::ins || chosen.size() != 4) return false;
     const std::string name = nameField->Text();
     if (name.empty()) {
         WarningController::Warn("请输入音乐名称！");
@@ -259,8 +257,8 @@ bool WriteSongPage::Compose() {
     Music m;
     m.name = name;
     m.score = score;
-    Lib()->AddMusic(Lib()->NewMusicKey(), std::move(m));
-    for (const auto& c : chosen) Lib()->DeleteFragment(c.first);
+    PlayerMusicController::ins->AddMusic(PlayerMusicController::ins->NewMusicKey(), std::move(m));
+    for (const auto& c : chosen) PlayerMusicController::ins->DeleteFragment(c.first);
     chosen.clear();
     nameField->SetText("");
     RefreshSlots();
@@ -303,8 +301,8 @@ void MusicFragmentManagePage::Open() {
 void MusicFragmentManagePage::Build() {
     ClearList(*list);
     int n = 0;
-    if (Lib())
-        for (const auto& [key, f] : Lib()->Fragments()) {
+    if (PlayerMusicController::ins)
+        for (const auto& [key, f] : PlayerMusicController::ins->Fragments()) {
             auto& line = ui::AddPanel(*list, "F" + key, "row", "card music-line");
             ui::AddText(line, "Name", FragmentLine(f), "small");
             const std::string k = key;
@@ -317,14 +315,14 @@ void MusicFragmentManagePage::Build() {
 }
 
 void MusicFragmentManagePage::DeleteFragment(const std::string& key) {
-    if (!Lib()) return;
-    Lib()->DeleteFragment(key);
+    if (!PlayerMusicController::ins) return;
+    PlayerMusicController::ins->DeleteFragment(key);
     engine().PlaySound("swoosh");
     if (engine::GameObject* line = list->Find("F" + key)) {
         line->SetName("_gone" + std::to_string(g_gone++));
         line->Destroy();
     }
-    emptyText->gameObject().SetActive(Lib()->Fragments().empty());
+    emptyText->gameObject().SetActive(PlayerMusicController::ins->Fragments().empty());
 }
 
 engine::Button* MusicFragmentManagePage::DeleteButton(const std::string& key) const {
@@ -380,8 +378,8 @@ void PlayMusicCanvas::Open(PlayMusicPlace where) {
 
 void PlayMusicCanvas::BuildRows() {
     ClearList(*list);
-    if (Lib())
-        for (auto& [key, m] : Lib()->allMusic) {
+    if (PlayerMusicController::ins)
+        for (auto& [key, m] : PlayerMusicController::ins->allMusic) {
             PlayerMusicController::ResetDailyCount(m, place);
             auto& row = ui::AddPanel(*list, "S" + key, "row", "card music-line");
             ui::AddText(row, "Name", PlainName(m.name));
@@ -399,7 +397,8 @@ void PlayMusicCanvas::BuildRows() {
 }
 
 void PlayMusicCanvas::UpdateTitle() {
-    const std::size_t n = Lib() ? Lib()->allMusic.size() : 0;
+    const std::size_t n =
+        PlayerMusicController::ins ? PlayerMusicController::ins->allMusic.size() : 0;
     titleText->SetText("歌曲列表（数量" + std::to_string(n) + "）");
     emptyText->gameObject().SetActive(n == 0);
 }
@@ -410,7 +409,7 @@ engine::GameObject* PlayMusicCanvas::Row(const std::string& key) const {
 
 void PlayMusicCanvas::OpenBehavior(const std::string& key) {
     const MusicSo* so = MusicSo::ins;
-    if (!so || !Lib() || !Lib()->Find(key)) return;
+    if (!so || !PlayerMusicController::ins || !PlayerMusicController::ins->Find(key)) return;
     Behavior* b = EnsureBehaviour(engine());
     if (!b) return;
     if (place == PlayMusicPlace::餐厅 && so->restaurantBehaviour) {
@@ -422,16 +421,17 @@ void PlayMusicCanvas::OpenBehavior(const std::string& key) {
         const std::vector<BehaviorExtraProperty> extra = {
             {moneyName, std::vector<int>(so->restaurantBehaviour->StepCount(), 0)}};
         Behavior::OtherBehavior.AddForever([key](int) {
-            if (!Lib()) return;
-            if (Music* m = Lib()->Find(key)) Lib()->RecordRestaurant(*m);
+            if (!PlayerMusicController::ins) return;
+            if (Music* m = PlayerMusicController::ins->Find(key))
+                PlayerMusicController::ins->RecordRestaurant(*m);
         });
         b->RenewBehaviorDataAndUI(so->restaurantBehaviour, true, &extra);
     } else if (place == PlayMusicPlace::直播 && so->liveBehaviour) {
         Behavior::OtherBehavior.AddForever([key](int) {
-            if (!Lib()) return;
-            Music* m = Lib()->Find(key);
+            if (!PlayerMusicController::ins) return;
+            Music* m = PlayerMusicController::ins->Find(key);
             if (!m) return;
-            const int score = Lib()->RecordLive(*m);
+            const int score = PlayerMusicController::ins->RecordLive(*m);
             if (LivingPage::ins && LivingPage::ins->Living())
                 LivingPage::ins->HandleFinalScore(score);
         });
@@ -440,8 +440,8 @@ void PlayMusicCanvas::OpenBehavior(const std::string& key) {
 }
 
 void PlayMusicCanvas::DeleteMusic(const std::string& key) {
-    if (!Lib()) return;
-    Lib()->DeleteMusic(key);
+    if (!PlayerMusicController::ins) return;
+    PlayerMusicController::ins->DeleteMusic(key);
     engine().PlaySound("swoosh");
     if (engine::GameObject* row = Row(key)) {
         row->SetName("_gone" + std::to_string(g_gone++));
@@ -557,7 +557,7 @@ void MusicProducerCanvas::Update(float) {
 void MusicProducerCanvas::BuildRows() {
     rows.clear();
     ClearList(*list);
-    if (PlayerMusicController* lib = Lib())
+    if (PlayerMusicController* lib = PlayerMusicController::ins)
         for (const auto& [key, m] : lib->allMusic) {
             if (!lib->Sale(key)) continue;
             Row row;
@@ -600,7 +600,8 @@ MusicProducerCanvas::Row* MusicProducerCanvas::FindRow(const std::string& key) {
 }
 
 void MusicProducerCanvas::RefreshRow(Row& row) {
-    const MusicProducerMusic* s = Lib() ? Lib()->Sale(row.key) : nullptr;
+    const MusicProducerMusic* s =
+        PlayerMusicController::ins ? PlayerMusicController::ins->Sale(row.key) : nullptr;
     if (!s) return;
     row.downloadText->SetText("下载：" + std::to_string(s->download));
     row.priceText->SetText("价格：" + std::to_string(s->price) + "元");
@@ -614,24 +615,29 @@ void MusicProducerCanvas::RefreshRow(Row& row) {
 void MusicProducerCanvas::RefreshTotals() {
     long long total = 0;
     for (const Row& r : rows)
-        if (const MusicProducerMusic* s = Lib() ? Lib()->Sale(r.key) : nullptr)
+        if (const MusicProducerMusic* s =
+                PlayerMusicController::ins ? PlayerMusicController::ins->Sale(r.key) : nullptr)
             total += s->download;
     totalText->SetText("总下载：" + std::to_string(total));
-    balanceText->SetText("可提现：" + std::to_string(Lib() ? Lib()->mpSave : 0) + "元");
+    balanceText->SetText(
+        "可提现：" +
+        std::to_string(PlayerMusicController::ins ? PlayerMusicController::ins->mpSave : 0) + "元");
 }
 
 void MusicProducerCanvas::SetIfShelf(const std::string& key, bool on) {
-    MusicProducerMusic* s = Lib() ? Lib()->Sale(key) : nullptr;
+    MusicProducerMusic* s =
+        PlayerMusicController::ins ? PlayerMusicController::ins->Sale(key) : nullptr;
     Row* row = FindRow(key);
     if (!s || !row) return;
     // A price typed before putting on sale goes with it; a bad one keeps the song off sale.
     if (on && !row->priceField->Text().empty() && !SetPrice(key)) return;
-    Lib()->SetIfShelf(*s, on);
+    PlayerMusicController::ins->SetIfShelf(*s, on);
     RefreshRow(*row);
 }
 
 bool MusicProducerCanvas::SetPrice(const std::string& key) {
-    MusicProducerMusic* s = Lib() ? Lib()->Sale(key) : nullptr;
+    MusicProducerMusic* s =
+        PlayerMusicController::ins ? PlayerMusicController::ins->Sale(key) : nullptr;
     Row* row = FindRow(key);
     if (!s || !row) return false;
     std::string problem;
@@ -647,9 +653,9 @@ bool MusicProducerCanvas::SetPrice(const std::string& key) {
 }
 
 void MusicProducerCanvas::WithDraw() {
-    if (!Lib()) return;
+    if (!PlayerMusicController::ins) return;
     // The balance is read at the tap: income that came while the screen was open is paid too.
-    if (Lib()->WithDraw() > 0) engine().PlaySound("coin");
+    if (PlayerMusicController::ins->WithDraw() > 0) engine().PlaySound("coin");
     RefreshTotals();
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 const char* const kEffects = "data/audio/effects.json";
 const char* const kTunes = "data/audio/tunes.json";
-std::unique_ptr<AudioBankData> g_staged;
+std::unique_ptr<AudioBankData> g_stagedAudio;
 
 bool IsWave(const std::string& w) {
     return w == "sine" || w == "square" || w == "triangle" || w == "sawtooth" || w == "noise";
@@ -287,18 +287,18 @@ const engine::Catalogue& AudioCatalogue() {
     static const engine::Catalogue catalogue{
         "audio",
         [](const std::string& contentDir, engine::DataErrors& errors) {
-            g_staged = std::make_unique<AudioBankData>();
-            ReadEffects(contentDir, *g_staged, errors);
-            ReadTunes(contentDir, *g_staged, errors);
+            g_stagedAudio = std::make_unique<AudioBankData>();
+            ReadEffects(contentDir, *g_stagedAudio, errors);
+            ReadTunes(contentDir, *g_stagedAudio, errors);
         },
         nullptr,
         [](engine::DataErrors& errors) {
-            if (g_staged) Check(*g_staged, errors);
+            if (g_stagedAudio) Check(*g_stagedAudio, errors);
         },
         [] { AudioBankData::Global() = AudioBankData{}; },
         [](bool install) {
-            if (install && g_staged) AudioBankData::Global() = *g_staged;
-            g_staged.reset();
+            if (install && g_stagedAudio) AudioBankData::Global() = *g_stagedAudio;
+            g_stagedAudio.reset();
         }};
     return catalogue;
 }

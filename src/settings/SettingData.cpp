@@ -14,7 +14,7 @@ SettingIni& SettingIni::Global() {
 namespace {
 
 const char* const kShown = "data/settings/settings.json";
-std::unique_ptr<SettingIni> g_staged;  // the load underway
+std::unique_ptr<SettingIni> g_stagedSettings;  // the load underway
 
 void Read(const std::string& contentDir, SettingIni& d, engine::DataErrors& errors) {
     auto doc = engine::ReadJsonFile(
@@ -60,17 +60,17 @@ const engine::Catalogue& SettingCatalogue() {
     static const engine::Catalogue catalogue{
         "settings",
         [](const std::string& contentDir, engine::DataErrors& errors) {
-            g_staged = std::make_unique<SettingIni>();
-            Read(contentDir, *g_staged, errors);
+            g_stagedSettings = std::make_unique<SettingIni>();
+            Read(contentDir, *g_stagedSettings, errors);
         },
         nullptr,
         [](engine::DataErrors& errors) {
-            if (g_staged) Check(*g_staged, errors);
+            if (g_stagedSettings) Check(*g_stagedSettings, errors);
         },
         [] { SettingIni::Global() = SettingIni{}; },
         [](bool install) {
-            if (install && g_staged) SettingIni::Global() = *g_staged;
-            g_staged.reset();
+            if (install && g_stagedSettings) SettingIni::Global() = *g_stagedSettings;
+            g_stagedSettings.reset();
         }};
     return catalogue;
 }

@@ -13,14 +13,15 @@ CreationSo& CreationSo::Global() {
 
 namespace {
 
-const char* const kShown = "data/start/creation.json";
-std::unique_ptr<CreationSo> g_staged;
+const char* const kCreationShown = "data/start/creation.json";
+std::unique_ptr<CreationSo> g_stagedCreation;
 
 void Read(const std::string& contentDir, CreationSo& d, engine::DataErrors& errors) {
     auto doc = engine::ReadJsonFile(
-        (std::filesystem::path(contentDir) / "start" / "creation.json").string(), kShown, errors);
+        (std::filesystem::path(contentDir) / "start" / "creation.json").string(), kCreationShown,
+        errors);
     if (!doc) return;
-    engine::JsonReader r(*doc, kShown, "", errors);
+    engine::JsonReader r(*doc, kCreationShown, "", errors);
     r.Get("propertyInitialPoint", d.propertyInitialPoint);
     engine::ReadColor(r, "Color_1", d.Color_1, true, true);
     engine::ReadColor(r, "Color_3", d.Color_3, true, true);
@@ -34,7 +35,9 @@ void Read(const std::string& contentDir, CreationSo& d, engine::DataErrors& erro
 }
 
 void Check(const CreationSo& d, engine::DataErrors& errors) {
-    auto fail = [&](const char* key, const char* problem) { errors.Add(kShown, key, problem); };
+    auto fail = [&](const char* key, const char* problem) {
+        errors.Add(kCreationShown, key, problem);
+    };
     if (d.propertyInitialPoint < 0 || d.propertyInitialPoint > 10000)
         fail("propertyInitialPoint", "must be 0 to 10000");
     if (!(d.choosedSeconds >= 0.0f && d.choosedSeconds <= 10.0f))
@@ -51,17 +54,17 @@ const engine::Catalogue& CreationCatalogue() {
     static const engine::Catalogue catalogue{
         "creation",
         [](const std::string& contentDir, engine::DataErrors& errors) {
-            g_staged = std::make_unique<CreationSo>();
-            Read(contentDir, *g_staged, errors);
+            g_stagedCreation = std::make_unique<CreationSo>();
+            Read(contentDir, *g_stagedCreation, errors);
         },
         nullptr,
         [](engine::DataErrors& errors) {
-            if (g_staged) Check(*g_staged, errors);
+            if (g_stagedCreation) Check(*g_stagedCreation, errors);
         },
         [] { CreationSo::Global() = CreationSo{}; },
         [](bool install) {
-            if (install && g_staged) CreationSo::Global() = *g_staged;
-            g_staged.reset();
+            if (install && g_stagedCreation) CreationSo::Global() = *g_stagedCreation;
+            g_stagedCreation.reset();
         }};
     return catalogue;
 }

@@ -24,21 +24,21 @@ namespace {
 using engine::ConsoleResult;
 using engine::Json;
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kConsoleFrame = 1.0f / 60.0f;
 // Loading scenes take a few seconds of bar; a change that needs more is stuck.
-constexpr int kMaxFrames = 60 * 30;
+constexpr int kConsoleMaxFrames = 60 * 30;
 
 bool StepUntil(engine::Engine& e, const std::function<bool()>& done) {
-    for (int i = 0; i < kMaxFrames && !e.QuitRequested(); ++i) {
+    for (int i = 0; i < kConsoleMaxFrames && !e.QuitRequested(); ++i) {
         if (done()) return true;
-        e.Step(kFrame);
+        e.Step(kConsoleFrame);
     }
     return done();
 }
 
 // Frames until no change is underway and the scene now open has started.
 bool SettleScene(engine::Engine& e) {
-    e.Step(kFrame);
+    e.Step(kConsoleFrame);
     return StepUntil(e, [&e] {
         return !MySceneLoader::Busy() && e.scenes().CurrentName() != "Transition" &&
                e.scenes().CurrentName() != ChangeScene::StartLoadingScene;
@@ -116,7 +116,7 @@ void RegisterStartCommands(engine::ConsoleCommands& console, engine::Engine& e) 
         tap.id = std::string(StartIds::Tick);
         tap.on = on;
         e.Inputs().Push(tap);
-        e.Step(kFrame);
+        e.Step(kConsoleFrame);
         return ConsoleResult::Answer({{"agreed", StartPage::AgreementTicked()}});
     });
     console.Register("newgame", "newgame", [&e](const std::vector<std::string>& args) {
@@ -162,7 +162,7 @@ void RegisterStartCommands(engine::ConsoleCommands& console, engine::Engine& e) 
         if (!GlobalConfirmCanvas::ins || !GlobalConfirmCanvas::ins->IsOpen())
             return ConsoleResult::Error("the confirmation dialog did not open");
         GlobalConfirmCanvas::ins->Confirm();
-        e.Step(kFrame);
+        e.Step(kConsoleFrame);
         if (StartSlots::Listed(args[0]))
             return ConsoleResult::Error("slot \"" + args[0] + "\" could not be deleted");
         return ConsoleResult::Answer(SaveList());

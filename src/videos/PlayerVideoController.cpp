@@ -32,11 +32,6 @@ Property* Prop(Property* PropertyController::*field) {
     return pc ? pc->*field : nullptr;
 }
 
-int FinalOf(Property* PropertyController::*field) {
-    const Property* p = Prop(field);
-    return p ? p->finalValue : 0;
-}
-
 int AddClamped(int a, long long b) {
     return ClampToInt(static_cast<long long>(a) + b);
 }
@@ -290,7 +285,7 @@ void PlayerVideoController::CalculateVideoData(PlayerVideoKvs& v) {
     const long long now = GameTime::AllMinute;
     const int H = static_cast<int>(std::llabs(now - v.lastCheckTime) / 60);
     const int D = static_cast<int>(std::llabs(now - v.publishTime) / 60 / 24);
-    const int P = FinalOf(&PropertyController::Popularity);
+    const int P = PropertyController::FinalValue(&PropertyController::Popularity);
 
     const int B = ClampToInt(static_cast<double>(static_cast<float>(P) / 40.0f * H));
     const int c = rnd.Range(static_cast<int>(0.9 * B), static_cast<int>(1.1 * B));
@@ -487,7 +482,8 @@ std::string PlayerVideoController::GetGameVideoFragment(const std::string& video
         BuildInGameController::ins ? BuildInGameController::ins->Find(v->whichGameKey) : nullptr;
     const int p = game ? game->proficiency : 0;
     int s = rnd.Range(p, ClampToInt(2LL * p + 1));
-    s = static_cast<int>(0.4f * s + 0.6f * FinalOf(&PropertyController::Talk));
+    s = static_cast<int>(0.4f * s +
+                         0.6f * PropertyController::FinalValue(&PropertyController::Talk));
     s = ReturnScoreByQuality(s, k.quality);
     VideoFragmentKvs f{k.Vname, k.quality, s, rnd.Range(2, 15), videoKey};
     std::string key = std::to_string(GameTime::AllMinute);
@@ -548,7 +544,7 @@ int PlayerVideoController::Ability(ComputerType type) {
             factor = 0;
             break;
     }
-    const int clip = std::max(FinalOf(&PropertyController::VideoClip), 0);
+    const int clip = std::max(PropertyController::FinalValue(&PropertyController::VideoClip), 0);
     return static_cast<int>(factor * std::pow(static_cast<float>(clip), 0.4f));
 }
 

@@ -35,10 +35,6 @@ void DropGonePanels() {
     if (!g_recordRef) VideoRecordPanel::ins = nullptr;
 }
 
-PlayerVideoController* Store() {
-    return PlayerVideoController::ins;
-}
-
 std::string GameName(const std::string& id) {
     const GameLibraryData* lib = GameLibraryData::ins;
     const BuildInGameData* g = lib ? lib->Find(id) : nullptr;
@@ -66,7 +62,7 @@ void PlayerVideoInfo::Initial(const std::string& videoKey) {
 }
 
 void PlayerVideoInfo::Refresh() {
-    PlayerVideoController* s = Store();
+    PlayerVideoController* s = PlayerVideoController::ins;
     PlayerVideoKvs* v = s ? s->Find(key) : nullptr;
     if (!v) return;
     nameText->SetText(engine::RichText::Escape(v->name));
@@ -99,21 +95,22 @@ void PlayerVideoInfo::ContinueProduce() {
 }
 
 void PlayerVideoInfo::WithDraw() {
-    if (Store() && Store()->WithDrawOne(key) > 0 && VideoProducePanel::ins)
+    if (PlayerVideoController::ins && PlayerVideoController::ins->WithDrawOne(key) > 0 &&
+        VideoProducePanel::ins)
         VideoProducePanel::ins->RefreshMoney();
     Refresh();
 }
 
 void PlayerVideoInfo::Popularize() {
-    if (Store()) Store()->Popularize(key);
+    if (PlayerVideoController::ins) PlayerVideoController::ins->Popularize(key);
     Refresh();
 }
 
 void PlayerVideoInfo::Delete() {
-    if (!Store()) return;
+    if (!PlayerVideoController::ins) return;
     const std::string k = key;
     gameObject().SetName("_deleted" + k);
-    Store()->Delete(k);
+    PlayerVideoController::ins->Delete(k);
     gameObject().Destroy();
 }
 
@@ -148,7 +145,7 @@ PlayerVideoInfo& PlayerVideoInfo::Create(engine::GameObject& list, const std::st
 
 void VideoProducePanel::Open() {
     DropGonePanels();
-    if (!ins || !Store()) return;
+    if (!ins || !PlayerVideoController::ins) return;
     const BehaviourCatalog* cat = BehaviourCatalog::ins;
     const ComputerSoftwareSo* sw = cat ? cat->FindSoftware("sw_workshop") : nullptr;
     const ComputerType machine = Computer::ins ? Computer::ins->Type : ComputerType::none;
@@ -157,7 +154,7 @@ void VideoProducePanel::Open() {
     ins->newBtn->gameObject().SetActive(ins->canProduce);
     ins->gameObject().SetActive(true);
     VideoProducePanel* self = ins;
-    self->changed_ = Store()->ChangedEvent.Add([self] {
+    self->changed_ = PlayerVideoController::ins->ChangedEvent.Add([self] {
         self->RefreshMoney();
         for (auto& ch : self->list->Children())
             if (auto* r = ch->GetComponent<PlayerVideoInfo>()) r->Refresh();
@@ -175,19 +172,21 @@ void VideoProducePanel::Close() {
 
 void VideoProducePanel::RefreshList() {
     ClearList(*list);
-    if (!Store()) return;
-    for (const auto& [k, v] : Store()->videos) PlayerVideoInfo::Create(*list, k);
+    if (!PlayerVideoController::ins) return;
+    for (const auto& [k, v] : PlayerVideoController::ins->videos) PlayerVideoInfo::Create(*list, k);
     RefreshMoney();
 }
 
 void VideoProducePanel::RefreshMoney() {
-    if (!Store()) return;
-    withdrawText->SetText("可提现：" + std::to_string(Store()->WithdrawableMoney()) + "元");
-    allMoneyText->SetText("累计收入：" + std::to_string(Store()->AllMoney()) + "元");
+    if (!PlayerVideoController::ins) return;
+    withdrawText->SetText("可提现：" +
+                          std::to_string(PlayerVideoController::ins->WithdrawableMoney()) + "元");
+    allMoneyText->SetText("累计收入：" + std::to_string(PlayerVideoController::ins->AllMoney()) +
+                          "元");
 }
 
 void VideoProducePanel::WithDraw() {
-    if (Store()) Store()->WithDraw();
+    if (PlayerVideoController::ins) PlayerVideoController::ins->WithDraw();
     RefreshMoney();
 }
 
@@ -284,8 +283,9 @@ void CreateVideoPanel::Choose(const std::string& id) {
 }
 
 void CreateVideoPanel::CreateNewVideo() {
-    if (!Store()) return;
-    const std::string key = Store()->CreateNewVideo(nameField->Text(), chosenGame);
+    if (!PlayerVideoController::ins) return;
+    const std::string key =
+        PlayerVideoController::ins->CreateNewVideo(nameField->Text(), chosenGame);
     if (key.empty()) return;
     if (VideoProducePanel::ins && VideoProducePanel::ins->IsOpen()) {
         PlayerVideoInfo::Create(*VideoProducePanel::ins->list, key);
@@ -330,7 +330,7 @@ CreateVideoPanel& CreateVideoPanel::Create(engine::GameObject& parent) {
 
 void VideoRecordPanel::ContinueProduce(const std::string& key) {
     DropGonePanels();
-    if (!ins || !Store() || !Store()->Find(key)) return;
+    if (!ins || !PlayerVideoController::ins || !PlayerVideoController::ins->Find(key)) return;
     VideoRecordPanel& p = *ins;
     p.videoKey = key;
     p.gameObject().SetActive(true);
@@ -350,7 +350,7 @@ void VideoRecordPanel::Close() {
 }
 
 PlayerVideoKvs* VideoRecordPanel::Video() const {
-    return Store() ? Store()->Find(videoKey) : nullptr;
+    return PlayerVideoController::ins ? PlayerVideoController::ins->Find(videoKey) : nullptr;
 }
 
 void VideoRecordPanel::ListFragments() {
@@ -358,7 +358,7 @@ void VideoRecordPanel::ListFragments() {
     PlayerVideoKvs* v = Video();
     if (!v) return;
     const VideoGlobalData* data = VideoGlobalData::ins;
-    for (const auto& [fk, f] : Store()->Fragments(*v)) {
+    for (const auto& [fk, f] : PlayerVideoController::ins->Fragments(*v)) {
         auto& row = ui::AddPanel(*fragmentList, "Fragment" + fk, "row", "videos-fragment");
         ui::AddText(row, "Score", std::to_string(f.score));
         ui::AddText(row, "Length", std::to_string(f.length) + "分", "small");
@@ -369,8 +369,8 @@ void VideoRecordPanel::ListFragments() {
         VideoRecordPanel* self = this;
         const std::string key = fk;
         ui::AddButton(row, "Delete", "删除").onClick.AddForever([self, key] {
-            if (!Store()) return;
-            Store()->DeleteFragment(self->videoKey, key);
+            if (!PlayerVideoController::ins) return;
+            PlayerVideoController::ins->DeleteFragment(self->videoKey, key);
             if (const VideoGlobalData* d = VideoGlobalData::ins)
                 self->engine().PlaySound(d->deleteSound);
             self->ListFragments();
@@ -399,7 +399,8 @@ void VideoRecordPanel::ShowRecordInfo() {
     gameText->SetText(GameName(v->whichGameKey));
     countText->SetText(std::to_string(v->relateVideoFragmentKeys.size()) + "个");
     scoreText->SetText("评分：" + std::to_string(PlayerVideoController::ShownScore(*v)));
-    lengthText->SetText("时长：" + std::to_string(Store()->VideoLength(*v)) + "分钟");
+    lengthText->SetText("时长：" + std::to_string(PlayerVideoController::ins->VideoLength(*v)) +
+                        "分钟");
     filling_ = true;
     faceToggle->SetIsOn(v->ifFace);
     filling_ = false;
@@ -411,7 +412,7 @@ void VideoRecordPanel::OpenRecordVideoBehavior() {
     const std::string key = videoKey;
     // The step is ignored: one recording makes one fragment.
     Behavior::OtherBehavior.AddForever([key](int) {
-        if (Store()) Store()->GetGameVideoFragment(key);
+        if (PlayerVideoController::ins) PlayerVideoController::ins->GetGameVideoFragment(key);
         if (ins && ins->IsOpen() && ins->videoKey == key) {
             ins->ListFragments();
             ins->ShowRecordInfo();
@@ -435,7 +436,8 @@ int VideoRecordPanel::CurrentAbility() const {
 }
 
 void VideoRecordPanel::EnterPostProduction() {
-    if (!Store() || !Store()->EnterPostProduction(videoKey)) return;
+    if (!PlayerVideoController::ins || !PlayerVideoController::ins->EnterPostProduction(videoKey))
+        return;
     ShowPostProductionArea(true);
     ShowProgress();
 }
@@ -450,12 +452,12 @@ void VideoRecordPanel::ShowPostProductionArea(bool shown) {
 void VideoRecordPanel::ShowProgress() {
     PlayerVideoKvs* v = Video();
     if (!v) return;
-    const int length = Store()->VideoLength(*v);
+    const int length = PlayerVideoController::ins->VideoLength(*v);
     progressText->SetText(std::to_string(v->ppProgress) + "分/总时长：" + std::to_string(length) +
                           "分");
     progressBar->SetValue(
         length > 0 ? std::min(1.0f, static_cast<float>(v->ppProgress) / length) : 0.0f, false);
-    const bool done = Store()->Finished(*v);
+    const bool done = PlayerVideoController::ins->Finished(*v);
     publishBtn->gameObject().SetActive(done);
     if (done)
         FinishProduceEvent.Raise();
@@ -472,8 +474,8 @@ void VideoRecordPanel::OpenPostProductionBehvior() {
     const std::vector<BehaviorExtraProperty> extra = {{PlayerVideoController::abilityRowName, row}};
     const std::string key = videoKey;
     Behavior::OtherBehavior.AddForever([key, row](int step) {
-        if (step < 0 || step >= static_cast<int>(row.size()) || !Store()) return;
-        Store()->ApplyProgress(key, row[step]);
+        if (step < 0 || step >= static_cast<int>(row.size()) || !PlayerVideoController::ins) return;
+        PlayerVideoController::ins->ApplyProgress(key, row[step]);
         if (ins && ins->IsOpen() && ins->videoKey == key) ins->ShowProgress();
     });
     if (!Behavior::ins) CreateBehaviourUi(engine());
@@ -483,19 +485,19 @@ void VideoRecordPanel::OpenPostProductionBehvior() {
 
 void VideoRecordPanel::Postproduction(int step) {
     const std::vector<int> row = PlayerVideoController::AbilityRow(CurrentAbility());
-    if (step < 0 || step >= static_cast<int>(row.size()) || !Store()) return;
-    Store()->ApplyProgress(videoKey, row[step]);
+    if (step < 0 || step >= static_cast<int>(row.size()) || !PlayerVideoController::ins) return;
+    PlayerVideoController::ins->ApplyProgress(videoKey, row[step]);
     ShowProgress();
 }
 
 void VideoRecordPanel::Abandonpostproduction() {
-    if (Store()) Store()->Abandonpostproduction(videoKey);
+    if (PlayerVideoController::ins) PlayerVideoController::ins->Abandonpostproduction(videoKey);
     if (const VideoGlobalData* d = VideoGlobalData::ins) engine().PlaySound(d->abandonSound);
     ShowPostProductionArea(false);
 }
 
 void VideoRecordPanel::FinishVideo() {
-    if (!Store() || !Store()->FinishVideo(videoKey)) return;
+    if (!PlayerVideoController::ins || !PlayerVideoController::ins->FinishVideo(videoKey)) return;
     if (VideoProducePanel::ins)
         if (PlayerVideoInfo* r = VideoProducePanel::ins->Row(videoKey)) r->Refresh();
     Close();

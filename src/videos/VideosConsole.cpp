@@ -21,15 +21,6 @@ using engine::ConsoleResult;
 using engine::Json;
 using engine::drive::Frames;
 
-PlayerVideoController* Store() {
-    return PlayerVideoController::ins;
-}
-
-int FinalOf(lifesim::Property* PropertyController::*field) {
-    auto* pc = PropertyController::Property;
-    return pc && pc->*field ? (pc->*field)->finalValue : 0;
-}
-
 std::string LastMessage(std::size_t before) {
     auto recent = WarningController::Recent();
     return recent.size() > before && !recent.empty() ? recent.back().text : "";
@@ -37,7 +28,7 @@ std::string LastMessage(std::size_t before) {
 
 // Taps 片场工坊 on the open computer unless its list is up already.
 std::string OpenWorkshop(engine::Engine& e) {
-    if (!Store()) return "no game is running";
+    if (!PlayerVideoController::ins) return "no game is running";
     if (!Computer::ins || !Computer::ins->IsOpen())
         return "no computer is open: tap a computer or a café seat first";
     if (VideoProducePanel::ins && VideoProducePanel::ins->IsOpen()) return "";
@@ -58,7 +49,7 @@ std::string OpenProduction(engine::Engine& e) {
     VideoRecordPanel* p = VideoRecordPanel::ins;
     if (p && p->IsOpen() && p->Video()) return "";
     std::string key;
-    for (const auto& [k, v] : Store()->videos)
+    for (const auto& [k, v] : PlayerVideoController::ins->videos)
         if (!v->ifPubilshed) key = k;
     if (key.empty()) return "no video is in production: video.new GAME \"TITLE\" first";
     PlayerVideoInfo* row = VideoProducePanel::ins->Row(key);
@@ -75,14 +66,14 @@ Json ProductionJson() {
     if (!v) return Json{{"video", nullptr}};
     Json frags = Json::array();
     int n = 0;
-    for (const auto& [k, f] : Store()->Fragments(*v))
+    for (const auto& [k, f] : PlayerVideoController::ins->Fragments(*v))
         frags.push_back({{"N", n++},
                          {"key", k},
                          {"name", f.fragmentName},
                          {"quality", kVideoQualityNames[static_cast<int>(f.Quality)]},
                          {"score", f.score},
                          {"minutes", f.length}});
-    const int length = Store()->VideoLength(*v);
+    const int length = PlayerVideoController::ins->VideoLength(*v);
     return Json{{"video",
                  {{"key", p->videoKey},
                   {"name", v->name},
@@ -95,7 +86,7 @@ Json ProductionJson() {
                   {"edited", v->ppProgress},
                   {"progress", p->progressText->Text()},
                   {"ability", p->CurrentAbility()},
-                  {"finished", Store()->Finished(*v)}}}};
+                  {"finished", PlayerVideoController::ins->Finished(*v)}}}};
 }
 
 // Opens the behaviour panel by tapping `button`, moves the bar to `step`, confirms.
@@ -146,14 +137,14 @@ ConsoleResult New(engine::Engine& e, const std::vector<std::string>& args) {
             engine::drive::SetToggle(e, t->Id(), true);
     c->nameField->Submit(args[1]);
     const std::size_t before = WarningController::Recent().size();
-    const std::size_t count = Store()->videos.size();
+    const std::size_t count = PlayerVideoController::ins->videos.size();
     engine::drive::Tap(e, c->createBtn->Id());
-    if (Store()->videos.size() == count) {
+    if (PlayerVideoController::ins->videos.size() == count) {
         Json j{{"refused", LastMessage(before)}};
         c->Close();
         return ConsoleResult::Answer(j);
     }
-    const std::string key = Store()->videos.back().first;
+    const std::string key = PlayerVideoController::ins->videos.back().first;
     if (PlayerVideoInfo* row = VideoProducePanel::ins->Row(key))
         engine::drive::Tap(e, row->continueBtn->Id());
     return ConsoleResult::Answer(ProductionJson());
@@ -233,7 +224,7 @@ ConsoleResult Publish(engine::Engine& e, const std::vector<std::string>& args) {
     }
     const std::size_t before = WarningController::Recent().size();
     engine::drive::Tap(e, p.publishBtn->Id());
-    const PlayerVideoKvs* v = Store()->Find(key);
+    const PlayerVideoKvs* v = PlayerVideoController::ins->Find(key);
     return ConsoleResult::Answer(Json{{"published", v && v->ifPubilshed},
                                       {"key", key},
                                       {"score", v ? v->score : 0},
@@ -242,7 +233,7 @@ ConsoleResult Publish(engine::Engine& e, const std::vector<std::string>& args) {
 
 Json VideosJson() {
     Json list = Json::array();
-    for (const auto& [k, v] : Store()->videos)
+    for (const auto& [k, v] : PlayerVideoController::ins->videos)
         list.push_back({{"key", k},
                         {"name", v->name},
                         {"game", v->whichGameKey},
@@ -255,20 +246,20 @@ Json VideosJson() {
                         {"fresh", v->fresh},
                         {"promotions", v->PopularizeCount}});
     return Json{{"videos", std::move(list)},
-                {"withdrawable", Store()->WithdrawableMoney()},
-                {"income", Store()->AllMoney()}};
+                {"withdrawable", PlayerVideoController::ins->WithdrawableMoney()},
+                {"income", PlayerVideoController::ins->AllMoney()}};
 }
 
 ConsoleResult List(const std::vector<std::string>& args) {
     if (!args.empty()) return ConsoleResult::Error("usage: videos");
-    if (!Store()) return ConsoleResult::Error("no game is running");
+    if (!PlayerVideoController::ins) return ConsoleResult::Error("no game is running");
     return ConsoleResult::Answer(VideosJson());
 }
 
 ConsoleResult Withdraw(engine::Engine& e, const std::vector<std::string>& args) {
     if (args.size() != 1) return ConsoleResult::Error("usage: video.withdraw KEY|all");
     if (auto problem = OpenWorkshop(e); !problem.empty()) return ConsoleResult::Error(problem);
-    const int money = FinalOf(&PropertyController::Money);
+    const int money = PropertyController::FinalValue(&PropertyController::Money);
     if (args[0] == "all") {
         engine::drive::Tap(e, VideoProducePanel::ins->withdrawBtn->Id());
     } else {
@@ -278,7 +269,7 @@ ConsoleResult Withdraw(engine::Engine& e, const std::vector<std::string>& args) 
             return ConsoleResult::Answer(Json{{"paid", 0}, {"money", money}});
         engine::drive::Tap(e, row->withdrawBtn->Id());
     }
-    const int now = FinalOf(&PropertyController::Money);
+    const int now = PropertyController::FinalValue(&PropertyController::Money);
     return ConsoleResult::Answer(Json{{"paid", now - money}, {"money", now}});
 }
 

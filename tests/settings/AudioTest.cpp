@@ -11,11 +11,11 @@ namespace {
 using lifesim::AudioBankData;
 using lifesim::BGMusic;
 
-const char* const kSlot = "133700000000000902";
+const char* const kAudioSlot = "133700000000000902";
 
 class MusicTest : public GameFixture {
 protected:
-    MusicTest() : GameFixture(kSlot) {}
+    MusicTest() : GameFixture(kAudioSlot) {}
 
     BGMusic& Music() { return *BGMusic::ins; }
     // The clock moved on to the next time it is `hour` o'clock.

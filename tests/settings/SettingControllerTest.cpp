@@ -14,7 +14,7 @@ using lifesim::SettingController;
 using lifesim::SettingIni;
 using Save = lifesim::SettingController::SettingSave;
 
-const char* const kSlot = "133700000000000901";
+const char* const kSettingSlot = "133700000000000901";
 
 void ExpectRecord(const Save& got, const Save& want) {
     EXPECT_EQ(got.qualityLevel, want.qualityLevel);
@@ -218,7 +218,7 @@ TEST(SettingDataTest, BadStartValuesAreRefused) {
 
 class SettingCameraTest : public GameFixture {
 protected:
-    SettingCameraTest() : GameFixture(kSlot) { scene_ = "Home_Small"; }
+    SettingCameraTest() : GameFixture(kSettingSlot) { scene_ = "Home_Small"; }
 };
 
 TEST_F(SettingCameraTest, CameraDistanceAppliesAtOnceInAScene) {

@@ -20,12 +20,12 @@ namespace {
 using lifesim::Setting;
 using lifesim::SettingController;
 
-const char* const kSlot = "133700000000000903";
+const char* const kPanelSlot = "133700000000000903";
 const std::string kPanel(lifesim::SettingIds::Panel);
 
 class SettingPanelTest : public GameFixture {
 protected:
-    SettingPanelTest() : GameFixture(kSlot) { scene_ = "Home_Small"; }
+    SettingPanelTest() : GameFixture(kPanelSlot) { scene_ = "Home_Small"; }
 
     engine::Widget* W(const std::string& id) { return engine_->FindWidget(id); }
     bool Shown(const std::string& id) {
@@ -203,7 +203,7 @@ TEST_F(SettingPanelTest, BackToStartSavesThenTearsTheGameDownAndOpensTheStartPag
     r = game_->Console().Run("newgame");
     ASSERT_TRUE(r.error.empty()) << r.error;
     ASSERT_TRUE(game_->GameRunning());
-    EXPECT_NE(lifesim::KvsOperation::CurrentSaveKey, kSlot);
+    EXPECT_NE(lifesim::KvsOperation::CurrentSaveKey, kPanelSlot);
     EXPECT_EQ(lifesim::PropertyController::Property->Money->finalValue, money);
     EXPECT_LT(lifesim::GameTime::AllMinute, minute);
 }

@@ -18,8 +18,8 @@ using lifesim::MyLightMapSettingScenario;
 using lifesim::WeatherController;
 using lifesim::WeatherType;
 
-constexpr WeatherType kSun = WeatherType::晴天;
-constexpr WeatherType kRain = WeatherType::雨天;
+constexpr WeatherType kSunny = WeatherType::晴天;
+constexpr WeatherType kRainy = WeatherType::雨天;
 
 MyLightMapSettingScenario Scenario(const char* name, WeatherType w, int from, int to) {
     MyLightMapSettingScenario s;
@@ -31,25 +31,26 @@ MyLightMapSettingScenario Scenario(const char* name, WeatherType w, int from, in
 
 TEST(LightingChoice, TheFirstScenarioOfTheListThatFitsIsChosen) {
     MyLightMapSetting setting;
-    setting.AllScenarios = {Scenario("sunny day", kSun, 6, 18), Scenario("rainy day", kRain, 6, 18),
-                            Scenario("all day", kSun, 0, 24), Scenario("night", kSun, 18, 6),
-                            Scenario("late rain", kRain, 20, 2)};
+    setting.AllScenarios = {Scenario("sunny day", kSunny, 6, 18),
+                            Scenario("rainy day", kRainy, 6, 18),
+                            Scenario("all day", kSunny, 0, 24), Scenario("night", kSunny, 18, 6),
+                            Scenario("late rain", kRainy, 20, 2)};
     struct Case {
         int hour;
         WeatherType today;
         const char* chosen;  // nullptr: none fits, the lighting stays
     };
     const Case cases[] = {
-        {10, kRain, "rainy day"},  // the sunny scenario listed first is for another weather
-        {10, kSun, "sunny day"},   // "all day" fits too but comes later
-        {6, kSun, "sunny day"},   {6, kRain, "rainy day"},
-        {18, kSun, "all day"},  // the end hour is outside the range
-        {18, kRain, nullptr},     {5, kRain, nullptr},
-        {23, kRain, "late rain"}, {1, kRain, "late rain"},
-        {2, kRain, nullptr},
+        {10, kRainy, "rainy day"},  // the sunny scenario listed first is for another weather
+        {10, kSunny, "sunny day"},  // "all day" fits too but comes later
+        {6, kSunny, "sunny day"},  {6, kRainy, "rainy day"},
+        {18, kSunny, "all day"},  // the end hour is outside the range
+        {18, kRainy, nullptr},     {5, kRainy, nullptr},
+        {23, kRainy, "late rain"}, {1, kRainy, "late rain"},
+        {2, kRainy, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.hour) + (c.today == kRain ? " rain" : " sun"));
+        SCOPED_TRACE(std::to_string(c.hour) + (c.today == kRainy ? " rain" : " sun"));
         const MyLightMapSettingScenario* s = setting.Choose(c.hour, c.today);
         if (!c.chosen) {
             EXPECT_EQ(s, nullptr) << s->Sname;
@@ -60,10 +61,10 @@ TEST(LightingChoice, TheFirstScenarioOfTheListThatFitsIsChosen) {
     }
     // Night from 18 to 6 wraps past midnight.
     MyLightMapSetting nights;
-    nights.AllScenarios = {Scenario("night", kSun, 18, 6)};
-    EXPECT_NE(nights.Choose(0, kSun), nullptr);
-    EXPECT_NE(nights.Choose(18, kSun), nullptr);
-    EXPECT_EQ(nights.Choose(6, kSun), nullptr);
+    nights.AllScenarios = {Scenario("night", kSunny, 18, 6)};
+    EXPECT_NE(nights.Choose(0, kSunny), nullptr);
+    EXPECT_NE(nights.Choose(18, kSunny), nullptr);
+    EXPECT_EQ(nights.Choose(6, kSunny), nullptr);
 }
 
 class SceneLightingTest : public gametest::GameFixture {
@@ -81,14 +82,14 @@ TEST_F(SceneLightingTest, TheScenarioFollowsTheHourAndTodaysWeather) {
     ASSERT_EQ(lifesim::GameTime::hour, 8);
     EXPECT_EQ(Light(), Json::parse(R"({"scene":"Home_Small","scenario":"白天"})"));
     // Rain is seen at the next hourly tick, not before.
-    WeatherController::Weather.Today = kRain;
+    WeatherController::Weather.Today = kRainy;
     clock.SetTime(30);
     EXPECT_EQ(Light()["scenario"], "白天");
     clock.SetTime(90);  // 10:00
     EXPECT_EQ(Light()["scenario"], "雨天");
     clock.SetTime(8 * 60);  // 18:00
     EXPECT_EQ(Light()["scenario"], "雨夜");
-    WeatherController::Weather.Today = kSun;
+    WeatherController::Weather.Today = kSunny;
     clock.SetTime(60);  // 19:00
     EXPECT_EQ(Light()["scenario"], "夜晚");
 }
@@ -96,7 +97,7 @@ TEST_F(SceneLightingTest, TheScenarioFollowsTheHourAndTodaysWeather) {
 TEST_F(SceneLightingTest, AScenarioSwitchesItsObjects) {
     auto& lamp = engine_->Create("StreetLamp", &engine_->SceneRoot());
     auto& window = engine_->Create("LitWindow", &engine_->SceneRoot());
-    MyLightMapSettingScenario night = Scenario("night", kSun, 18, 6);
+    MyLightMapSettingScenario night = Scenario("night", kSunny, 18, 6);
     night.MLSGOs = {{"StreetLamp", true, {}, "#ffd27a"},
                     {"LitWindow", false, {}, "#ffd27a"},
                     {"NoSuchObject", true, {}, "#ffd27a"}};
