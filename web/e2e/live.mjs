@@ -42,7 +42,11 @@ const comments = (page) => page.evaluate((root) => [...document.querySelectorAll
       reply: !!reply && !!reply.offsetParent, enabled: !!reply && !reply.disabled };
   }), LIVING);
 
-const prepare = (dataDir) => script(dataDir, ['game.new', 'prop.add Popularity 1500', 'prop.add Talk 400', 'prop.add Money 800', 'save']);
+// The character also wrote a song at the studio's desk, to sing on stream.
+const prepare = (dataDir) => script(dataDir, ['game.new', 'frames 120', 'prop.add Popularity 1500', 'prop.add Talk 400', 'prop.add Money 800',
+  'prop.add Music 300', 'prop.add Voice 500', 'prop.add Inspiration 200', 'wait 10:30', 'goto Door_Out', 'goto Door_Music',
+  'near SongDesk', 'song.write 0', 'song.write 0', 'song.write 0', 'song.write 0', 'song.compose 1 2 3 4 "晚歌"', 'goto Exit', 'save']);
+const SONGS = 'MusicCanvas/Songs';
 
 run({ serverArgs: ['--scene', 'NetCafe'], prepare }, async ({ browser, url }) => {
   for (const [w, h] of [[1280, 720], [844, 390]]) {
@@ -92,6 +96,26 @@ run({ serverArgs: ['--scene', 'NetCafe'], prepare }, async ({ browser, url }) =>
       const money = await text(page, `${LIVING}/Top/Money`);
       expect(/^\d+元$/.test(money), `money ${money}`);
       await shot(page, `live-${size}-replied`);
+    });
+
+    await check(`${size}: 唱歌 opens the song list over the stream and the song is performed`, page, async () => {
+      await wid(page, `${LIVING}/Buttons/Sing`).click();
+      await wid(page, SONGS).waitFor({ state: 'visible', timeout: 5000 });
+      const row = page.locator(`[data-wid^="${SONGS}/"][data-wid$="/Play"]:visible`).first();
+      await until(async () => (await row.count()) > 0, 5000, 'a song to sing');
+      expect((await wid(page, SONGS).innerText()).includes('晚歌'), 'the song list does not show 晚歌');
+      const off = await offScreen(page, SONGS);
+      expect(off.length === 0, `off screen: ${off.join(', ')}`);
+      const over = await overlaps(page, SONGS);
+      expect(over.length === 0, `overlapping: ${over.slice(0, 4).join('; ')}`);
+      await shot(page, `live-${size}-songs`);
+      const before = (await comments(page)).filter((c) => c.text.includes('直播效果：')).length;
+      await row.click();
+      await confirmBehaviour(page, '唱');
+      await until(async () => (await comments(page)).filter((c) => c.text.includes('直播效果：')).length > before, 5000, 'the song\'s performance comment');
+      await shot(page, `live-${size}-sung`);
+      await page.locator(`[data-wid^="${SONGS}/"] button.w-button:visible`, { hasText: '关闭' }).first().click();
+      await wid(page, SONGS).waitFor({ state: 'hidden', timeout: 5000 });
     });
 
     await check(`${size}: 下播 shows the totals`, page, async () => {
