@@ -7,7 +7,7 @@
 // It tests the client as built in dist/ (npm run build).
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
-import { check, confirmBehaviour, expect, offScreen, openGame, overlaps, run, shot, sleep, startServer, stopServer, until, useObject, webDir } from './lib.mjs';
+import { check, confirmBehaviour, expect, offScreen, openGame, overlaps, run, shot, startServer, stopServer, until, useObject, webDir } from './lib.mjs';
 
 const wid = (page, id) => page.locator(`[data-wid="${id}"]`);
 const bin = path.resolve(webDir, process.env.LIFESIM_BIN || '../build/lifesim');
