@@ -149,6 +149,11 @@ engine::GameObject* TakeoutSpawn(TakeoutOrder& order, const DeliverPostionInfo* 
     if (!e || !at || !TakeoutInCurrentScene(*at)) return nullptr;
     engine::GameObject* place = TakeoutNamed(at->positionStr);
     if (!place) return nullptr;
+    // One marker per order and kind, however often the scene's start is announced.
+    for (auto& child : e->SceneRoot().Children())
+        if (auto* had = child->GetComponent<TakeoutMarker>())
+            if (!child->IsDestroyed() && had->kind == kind && had->order.lock().get() == &order)
+                return child.get();
     engine::DataErrors errors;
     const bool pick = kind == TakeoutMarker::Kind::pickup;
     engine::GameObject* obj = e->scenes().BuildPrefab(
@@ -349,6 +354,8 @@ void TakeoutController::LoadFromSlot() {
     }
     StartUpdateOrder();
     ins->awake_ = TheScene::SceneAwakeEvent.Add([] { RespawnMarkers(); });
+    // A game loaded into a scene that is already open hears no start of it.
+    if (TheScene::ins) RespawnMarkers();
 }
 
 bool TakeoutController::Save() {
@@ -377,6 +384,8 @@ void TakeoutController::Destroy() {
 }
 
 void TakeoutController::OnDestroy() {
+    // The game ends: its markers leave a scene that may stay open for the next game.
+    for (const auto& o : save.orders) o->deleteAction.Raise();
     minute_.Reset();
     awake_.Reset();
     MinuteEvent.Clear();

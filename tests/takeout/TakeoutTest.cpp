@@ -396,6 +396,20 @@ TEST_F(TakeoutTest, SavedOrdersComeBackWithTheirMarkers) {
     EXPECT_EQ(C().save.completeOrderCount, 4);
 }
 
+TEST_F(TakeoutTest, AGameLoadedIntoAnOpenSceneShowsItsMarkerOnce) {
+    Register();
+    ChanceEveryHour(0.0f);
+    Order("TP_Skewer", "G_Ward").Take();
+    SaveAndRestart();  // the town stays open while the saved game starts in it
+    Frames(2);
+    ASSERT_EQ(Orders().size(), 1u);
+    int markers = 0;
+    for (auto& child : engine_->SceneRoot().Children())
+        if (child->GetComponent<TakeoutMarker>() && !child->IsDestroyed()) ++markers;
+    EXPECT_EQ(markers, 1);
+    ASSERT_NE(Marker(*Orders()[0], TakeoutMarker::Kind::pickup), nullptr);
+}
+
 TEST_F(TakeoutTest, ADamagedSaveStartsAnewAndALostPickUpCancelsWithoutAFine) {
     ExpectErrorLine("/Takeout.kvs");
     WriteSlotFile("Takeout.kvs", R"({"Takeout": "broken"})");

@@ -7,11 +7,19 @@
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/takeout.mjs
 // It tests the client as built in dist/ (npm run build).
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  check, expect, offScreen, openGame, overlaps, run, script, shot, sleep, startServer, stopServer, until,
+  check, expect, offScreen, openGame, overlaps, run, script, shot, sleep, startServer, stopServer, until, webDir,
 } from './lib.mjs';
+
+const bin = path.resolve(webDir, process.env.LIFESIM_BIN || '../build/lifesim');
+const content = path.resolve(webDir, process.env.LIFESIM_CONTENT || '../data');
+// Console lines on the saved slot, in town as the server plays it.
+const townScript = (dataDir, lines) => execFileSync(bin, ['--data-dir', dataDir, '--content', content, '--scene', 'Village1', '--script', '-'], {
+  input: `${lines.join('\n')}\n`, encoding: 'utf8',
+});
 
 const PHONE = 'PhoneCanvas/Phone';
 const REG = 'TakeoutCanvas/Register';
@@ -67,7 +75,14 @@ run({ serverArgs: ['--scene', 'Village1'], prepare }, async ({ browser, url: fir
     await context.close();
     await stopServer();
     const slot = fs.readdirSync(path.join(dataDir, 'rootSave')).filter((k) => /^\d+$/.test(k)).sort().pop();
-    const out = answer(script(dataDir, [`game.load ${slot}`, ...lines, 'save']));
+    let raw = '';
+    try {
+      raw = townScript(dataDir, [`game.load ${slot}`, ...lines, 'save']);
+    } catch (e) {
+      raw = String(e.stdout || '');
+      console.log(`script answered: ${raw.trim().split('\n').slice(-3).join(' | ')}`);
+    }
+    const out = answer(raw);
     const proc = await startServer(port, dataDir, ['--scene', 'Village1']);
     context = await browser.newContext({ viewport: { width: 844, height: 390 } });
     page = await context.newPage();
