@@ -150,11 +150,30 @@ ConsoleResult TakeoutGoto(engine::Engine& e, const std::string& which) {
     const std::string here = e.scenes().CurrentName();
     if (here != place->inWhichScene) {
         std::string door;
+        ChangeScene* change = nullptr;
         for (ChangeScene* c : SceneDoors(e))
-            if (c->Destination() == place->inWhichScene) door = c->gameObject().Name();
+            if (c->Destination() == place->inWhichScene) {
+                door = c->gameObject().Name();
+                change = c;
+            }
         if (door.empty())
             return ConsoleResult::Error("no door of " + here + " leads to " + place->inWhichScene);
         ConsoleResult went = GotoThroughDoor(e, door);
+        if (went.error.find("has no tip") != std::string::npos && change) {
+            // A game loaded into a scene already open has no door tips yet: the door's own
+            // change, as its tip would make it, through the loading scene.
+            if (!change->LoadTransation())
+                return ConsoleResult::Answer(Json{{"refused", TakeoutLastWarning()}});
+            for (int i = 0; i < 60 * 30; ++i) {
+                Frames(e, 1);
+                if (!MySceneLoader::Busy() && TheScene::ins && TheScene::ins->Started() &&
+                    e.scenes().CurrentName() == place->inWhichScene)
+                    break;
+            }
+            if (e.scenes().CurrentName() != place->inWhichScene)
+                return ConsoleResult::Error("the scene change did not finish");
+            went = ConsoleResult::Answer(Json{{"scene", place->inWhichScene}});
+        }
         if (!went.error.empty()) return went;
         if (went.answer && went.answer->contains("refused")) return went;
         Frames(e, 2);

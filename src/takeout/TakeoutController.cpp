@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unordered_map>
 
 #include "core/GameTime.h"
 #include "core/MyMath.h"
@@ -138,9 +139,62 @@ bool TakeoutInCurrentScene(const DeliverPostionInfo& p) {
     return TheScene::ins && TheScene::ins->data && TheScene::ins->data->sceneName == p.inWhichScene;
 }
 
+// The open scene's named positions and the scenes its doors lead to, gathered once per scene:
+// an order is estimated every minute the chance comes up, and the town has thousands of objects.
+struct TakeoutPlaces {
+    const TheScene* scene = nullptr;
+    std::string sceneName;
+    struct Named {
+        std::uint32_t id = 0;
+        glm::vec3 pos{0.0f};  // the places of a scene's streets do not move
+    };
+    std::unordered_map<std::string, Named> named;
+    std::vector<std::string> doorTargets;  // in door order
+};
+TakeoutPlaces g_takeoutPlaces;
+
+void TakeoutGather(engine::GameObject& obj, TakeoutPlaces& out) {
+    if (!out.named.count(obj.Name()))  // the first of a name wins, as a search finds it
+        out.named.emplace(obj.Name(), TakeoutPlaces::Named{obj.Id(), obj.WorldPosition()});
+    for (auto& child : obj.Children()) TakeoutGather(*child, out);
+}
+
+TakeoutPlaces& TakeoutPlacesHere(bool rebuild = false) {
+    engine::Engine* e = engine::Engine::Current();
+    const std::string name = e ? e->scenes().CurrentName() : std::string();
+    if (rebuild || g_takeoutPlaces.scene != TheScene::ins || g_takeoutPlaces.sceneName != name) {
+        g_takeoutPlaces = TakeoutPlaces{TheScene::ins, name, {}, {}};
+        if (e) {
+            for (auto& child : e->SceneRoot().Children()) TakeoutGather(*child, g_takeoutPlaces);
+            for (ChangeScene* door : SceneDoors(*e))
+                g_takeoutPlaces.doorTargets.push_back(door->Destination());
+        }
+    }
+    return g_takeoutPlaces;
+}
+
 engine::GameObject* TakeoutNamed(const std::string& name) {
     engine::Engine* e = engine::Engine::Current();
-    return e ? e->SceneRoot().FindDeep(name) : nullptr;
+    if (!e) return nullptr;
+    for (bool rebuild : {false, true}) {
+        TakeoutPlaces& places = TakeoutPlacesHere(rebuild);
+        auto it = places.named.find(name);
+        if (it == places.named.end()) {
+            if (rebuild) return nullptr;
+            continue;
+        }
+        if (engine::GameObject* obj = e->FindById(it->second.id)) return obj;
+    }
+    return nullptr;
+}
+
+// The place of a named position of the open scene, for the route estimate.
+bool TakeoutNamedPos(const std::string& name, glm::vec3& out) {
+    TakeoutPlaces& places = TakeoutPlacesHere();
+    auto it = places.named.find(name);
+    if (it == places.named.end()) return false;
+    out = it->second.pos;
+    return true;
 }
 
 engine::GameObject* TakeoutSpawn(TakeoutOrder& order, const DeliverPostionInfo* at,
@@ -353,7 +407,10 @@ void TakeoutController::LoadFromSlot() {
         }
     }
     StartUpdateOrder();
-    ins->awake_ = TheScene::SceneAwakeEvent.Add([] { RespawnMarkers(); });
+    ins->awake_ = TheScene::SceneAwakeEvent.Add([] {
+        g_takeoutPlaces = TakeoutPlaces{};
+        RespawnMarkers();
+    });
     // A game loaded into a scene that is already open hears no start of it.
     if (TheScene::ins) RespawnMarkers();
 }
@@ -381,6 +438,7 @@ void TakeoutController::Destroy() {
     }
     ins = nullptr;
     g_takeoutFile.reset();
+    g_takeoutPlaces = TakeoutPlaces{};
 }
 
 void TakeoutController::OnDestroy() {
@@ -463,15 +521,15 @@ int TakeoutController::EstimateDeliveryTime(const glm::vec3& from, const Deliver
     const TakeoutControllerSo* so = TakeoutSo();
     if (!so) return 0;
     float legA = 0, legB = 0;
-    engine::GameObject* stallAt = TakeoutNamed(stall.positionStr);
-    if (stallAt) legA = TakeoutRouteLength(from, stallAt->WorldPosition());
+    glm::vec3 stallAt{0.0f}, guestAt{0.0f};
+    const bool stallHere = TakeoutNamedPos(stall.positionStr, stallAt);
+    if (stallHere) legA = TakeoutRouteLength(from, stallAt);
     if (guest.inWhichScene == stall.inWhichScene) {
-        engine::GameObject* guestAt = TakeoutNamed(guest.positionStr);
-        if (stallAt && guestAt)
-            legB = TakeoutRouteLength(stallAt->WorldPosition(), guestAt->WorldPosition());
-    } else if (engine::Engine* e = engine::Engine::Current()) {
-        for (ChangeScene* door : SceneDoors(*e)) {
-            if (door->Destination() != guest.inWhichScene) continue;
+        if (stallHere && TakeoutNamedPos(guest.positionStr, guestAt))
+            legB = TakeoutRouteLength(stallAt, guestAt);
+    } else {
+        for (const std::string& target : TakeoutPlacesHere().doorTargets) {
+            if (target != guest.inWhichScene) continue;
             if (const TakeoutDistance* d = stall.DistanceTo(guest.inWhichScene))
                 legB += static_cast<float>(d->distance);
             if (TheScene::ins && TheScene::ins->data)
