@@ -150,6 +150,9 @@ struct TakeoutPlaces {
     };
     std::unordered_map<std::string, Named> named;
     std::vector<std::string> doorTargets;  // in door order
+    const TakeoutControllerSo* candidatesOf = nullptr;
+    const SceneSoData* candidatesScene = nullptr;
+    std::vector<const DeliverPostionInfo*> guests, stalls;
 };
 TakeoutPlaces g_takeoutPlaces;
 
@@ -163,7 +166,9 @@ TakeoutPlaces& TakeoutPlacesHere(bool rebuild = false) {
     engine::Engine* e = engine::Engine::Current();
     const std::string name = e ? e->scenes().CurrentName() : std::string();
     if (rebuild || g_takeoutPlaces.scene != TheScene::ins || g_takeoutPlaces.sceneName != name) {
-        g_takeoutPlaces = TakeoutPlaces{TheScene::ins, name, {}, {}};
+        g_takeoutPlaces = TakeoutPlaces{};
+        g_takeoutPlaces.scene = TheScene::ins;
+        g_takeoutPlaces.sceneName = name;
         if (e) {
             for (auto& child : e->SceneRoot().Children()) TakeoutGather(*child, g_takeoutPlaces);
             for (ChangeScene* door : SceneDoors(*e))
@@ -484,15 +489,24 @@ void TakeoutController::UpdateOrder() {
 TakeoutOrder* TakeoutController::NewOrderHere() {
     if (!ins || !ins->so || !TheScene::ins || !TheScene::ins->data) return nullptr;
     const SceneSoData& here = *TheScene::ins->data;
-    std::vector<const DeliverPostionInfo*> guests, stalls;
-    for (const auto& g : ins->so->positions_guest) {
-        bool near = g.inWhichScene == here.sceneName;
-        for (const SceneSoData* s : here.canGoScenes)
-            if (s && s->sceneName == g.inWhichScene) near = true;
-        if (near) guests.push_back(&g);
+    // The candidates of this scene, kept while the scene and the record stay the same.
+    TakeoutPlaces& places = TakeoutPlacesHere();
+    if (places.candidatesOf != ins->so || places.candidatesScene != &here) {
+        places.candidatesOf = ins->so;
+        places.candidatesScene = &here;
+        places.guests.clear();
+        places.stalls.clear();
+        for (const auto& g : ins->so->positions_guest) {
+            bool near = g.inWhichScene == here.sceneName;
+            for (const SceneSoData* s : here.canGoScenes)
+                if (s && s->sceneName == g.inWhichScene) near = true;
+            if (near) places.guests.push_back(&g);
+        }
+        for (const auto& s : ins->so->positions_stall)
+            if (s.inWhichScene == here.sceneName) places.stalls.push_back(&s);
     }
-    for (const auto& s : ins->so->positions_stall)
-        if (s.inWhichScene == here.sceneName) stalls.push_back(&s);
+    const auto& guests = places.guests;
+    const auto& stalls = places.stalls;
     if (guests.empty() || stalls.empty()) return nullptr;
     auto& rnd = engine::Random::Global();
     const DeliverPostionInfo* guest =
