@@ -13,11 +13,13 @@
 #include "items/ItemsSubsystem.h"
 #include "live/LiveSubsystem.h"
 #include "music/MusicSubsystem.h"
+#include "phone/PhoneSubsystem.h"
 #include "save/SaveSubsystem.h"
 #include "scenes/ScenesSubsystem.h"
 #include "settings/SettingsSubsystem.h"
 #include "shops/ShopsSubsystem.h"
 #include "start/StartSubsystem.h"
+#include "takeout/TakeoutSubsystem.h"
 #include "ui/UiSubsystem.h"
 #include "videos/VideosSubsystem.h"
 #include "weather/WeatherSubsystem.h"
@@ -45,6 +47,8 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &LiveSubsystem(),
         &MusicSubsystem(),
         &ScenesSubsystem(),
+        &PhoneSubsystem(),
+        &TakeoutSubsystem(),
         &HealthSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
         &SettingsSubsystem(),

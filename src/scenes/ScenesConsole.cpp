@@ -174,6 +174,10 @@ ConsoleResult Taxi(engine::Engine& e, const std::string& scene) {
 
 }  // namespace
 
+engine::ConsoleResult GotoThroughDoor(engine::Engine& engine, const std::string& entrance) {
+    return Goto(engine, entrance);
+}
+
 std::vector<ChangeScene*> SceneDoors(engine::Engine& engine) {
     std::vector<ChangeScene*> out;
     Collect(engine.SceneRoot(), out);

@@ -55,12 +55,12 @@ const engine::Subsystem& WeatherSubsystem() {
                 services.nextDayWeather = WeatherController::ChangeWeatherNextDay;
                 services.isRainToday = WeatherController::IsRainToday;
                 // The scene's markers are the ones the map marks.
-                MiniMap::markerSource = [] {
+                MiniMap::SetMarkerSource("weather", [] {
                     std::vector<MiniMap::Marker> out;
                     for (const auto& m : GoTip::Markers())
                         out.push_back({m.owner, m.name, m.iconIMG, m.pos});
                     return out;
-                };
+                });
                 if (!GoTip::IsCityScene) GoTip::IsCityScene = MiniMap::SceneHasMap;
                 // The main interface's map button switches this minimap.
                 BasicCanvas::setMiniMapOn = MiniMap::SetOn;

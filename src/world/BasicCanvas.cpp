@@ -97,6 +97,14 @@ engine::GameObject* BasicCanvas::Create(engine::Engine& e) {
     return &holder;
 }
 
+engine::Button* BasicCanvas::AddLowerRightButton(const std::string& name, const std::string& text,
+                                                 const std::string& icon) {
+    if (!Go || !Go->LowerRightBtns) return nullptr;
+    if (engine::GameObject* had = Go->LowerRightBtns->Find(name))
+        return had->GetComponent<engine::Button>();
+    return &AddButton(*Go->LowerRightBtns, name.c_str(), text.c_str(), icon.c_str());
+}
+
 void BasicCanvas::Initial() {
     if (!Go) Go = this;
     PlayerMoveWays::InitialPlayerMoveWayBtn(PlayerController::kvs.playerMoveWayDBID);

@@ -3,7 +3,8 @@
 // property info panel. The clock, the date, the property read-outs and the status button are
 // the HUD's ("HudCanvas/Hud/...").
 // Widget ids: "HudCanvas/SceneName", "HudCanvas/Ways/Walk", "HudCanvas/Ways/Run",
-// "HudCanvas/Ways/Vehicle", "HudCanvas/LowerRight/Bag", ".../Setting", ".../Save", ".../Map".
+// "HudCanvas/Ways/Vehicle", "HudCanvas/LowerRight/Bag", ".../Setting", ".../Save", ".../Map", and
+// those subsystems add.
 #pragma once
 
 #include <functional>
@@ -43,6 +44,10 @@ public:
     static void Open(const std::string& title = "");
     static void Close();
     static bool IsOpen();
+    // A subsystem's own lower-right button ("HudCanvas/LowerRight/<name>"), made once: a second
+    // call with the same name returns the first button. Null while there is no interface.
+    static engine::Button* AddLowerRightButton(const std::string& name, const std::string& text,
+                                               const std::string& icon);
     // Shows or hides the lower-right buttons (hidden while furniture is placed).
     static void InDecorate(bool val);
     // Each scene start: the map button only in a city scene with a minimap.

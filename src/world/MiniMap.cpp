@@ -14,7 +14,21 @@ namespace lifesim {
 using engine::Json;
 
 MiniMap* MiniMap::ins = nullptr;
-std::function<std::vector<MiniMap::Marker>()> MiniMap::markerSource;
+void MiniMap::SetMarkerSource(const std::string& key, std::function<std::vector<Marker>()> source) {
+    if (source)
+        markerSources_[key] = std::move(source);
+    else
+        markerSources_.erase(key);
+}
+
+std::vector<MiniMap::Marker> MiniMap::CollectMarkers() {
+    std::vector<Marker> out;
+    for (const auto& [key, source] : markerSources_) {
+        std::vector<Marker> some = source();
+        out.insert(out.end(), some.begin(), some.end());
+    }
+    return out;
+}
 std::function<std::vector<MiniMap::Door>()> MiniMap::doorSource;
 
 namespace {
@@ -210,8 +224,8 @@ void MiniMap::PublishAvatar(bool force) {
 
 void MiniMap::LateUpdate(float) {
     if (!published_) return;
-    if (markerSource) {
-        std::vector<Marker> now = markerSource();
+    if (HasMarkerSources()) {
+        std::vector<Marker> now = CollectMarkers();
         const bool same = now.size() == markers_.size() &&
                           std::equal(now.begin(), now.end(), markers_.begin(),
                                      [](const Marker& a, const Marker& b) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <glm/vec3.hpp>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,13 @@ public:
     };
 
     static MiniMap* ins;
-    // The markers of the loaded scene (objects that want a place on the map); empty: none.
-    static std::function<std::vector<Marker>()> markerSource;
+    // The markers of the loaded scene (objects that want a place on the map), fed by several
+    // subsystems: each sets its own source under its key (a second call replaces it; an empty
+    // function removes it). The map shows them all, in key order.
+    static void SetMarkerSource(const std::string& key,
+                                std::function<std::vector<Marker>()> source);
+    static std::vector<Marker> CollectMarkers();
+    static bool HasMarkerSources() { return !markerSources_.empty(); }
     // The town doors of the loaded scene as its entrances know them (the city entrances and the
     // sign of each). Unset: objects named like town doors are taken (Door_…, Gate_…, Taxi_Stop).
     static std::function<std::vector<Door>()> doorSource;
@@ -67,6 +73,7 @@ private:
     void PublishAvatar(bool force);
 
     static inline bool on_ = false;
+    static inline std::map<std::string, std::function<std::vector<Marker>()>> markerSources_;
     std::vector<engine::Subscription> subs_;
     std::vector<Door> doors_;
     std::vector<Marker> markers_;

@@ -130,7 +130,9 @@ export class MiniMapView {
       const x = X(num(k?.pos?.[0], NaN));
       const y = Y(num(k?.pos?.[1], NaN));
       if (!Number.isFinite(x) || !Number.isFinite(y)) continue;
-      g.fillStyle = '#e2a400';
+      // Courier markers: the pick-up orange, the customer green, each with its place's name.
+      const courier = k?.icon === 'takeout_pickup' ? '#f08a00' : k?.icon === 'takeout_drop' ? '#1f9d55' : '';
+      g.fillStyle = courier || '#e2a400';
       g.beginPath();
       g.moveTo(x, y - 5);
       g.lineTo(x + 4, y);
@@ -138,6 +140,7 @@ export class MiniMapView {
       g.lineTo(x - 4, y);
       g.closePath();
       g.fill();
+      if (courier) text(k.name || '', x, y - 8, courier, 'bold 10px sans-serif');
     }
     for (const a of [...(m.areas ?? []), ...(m.streets ?? [])]) {
       const r = rect(a?.rect);
