@@ -138,7 +138,9 @@ TEST_F(TakeoutTest, OrdersAppearOnlyInCityScenesOnePerAdvance) {
         Advance(1);
         ASSERT_EQ(Orders().size(), c.orders);
         // The new order's accept countdown already heard the minute it was made in.
-        if (c.orders) EXPECT_EQ(Orders()[0]->GetOrderTimer, 29);
+        if (c.orders) {
+            EXPECT_EQ(Orders()[0]->GetOrderTimer, 29);
+        }
     }
     // A long jump still makes one order at most, and that order's countdown ends at once.
     ASSERT_TRUE(engine_->scenes().Load("Village1"));
@@ -295,8 +297,12 @@ TEST_F(TakeoutTest, TipsStayWithinTheLargestTipAndAZeroTipLeavesItsLineOut) {
                 LastWarning().find(TakeoutControllerSo::ins->tipStr) != std::string::npos;
             EXPECT_EQ(tipLine, tip >= 1);
         }
-        if (c.maxTip == 0) EXPECT_EQ(seen, std::set<int>{0});
-        if (c.maxTip == 40) EXPECT_GT(seen.size(), 3u);
+        if (c.maxTip == 0) {
+            EXPECT_EQ(seen, std::set<int>{0});
+        }
+        if (c.maxTip == 40) {
+            EXPECT_GT(seen.size(), 3u);
+        }
     }
     EXPECT_EQ(LastWarning().rfind("城中村12号" + TakeoutControllerSo::ins->deliveryedStr + "\n", 0),
               0u);
