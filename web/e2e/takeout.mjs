@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  check, expect, offScreen, openGame, overlaps, run, script, shot, sleep, startServer, stopServer, until, webDir,
+  check, expect, offScreen, openGame, overlaps, run, script, shot, sleep, startServer, stopServer, until, walkUntil, webDir,
 } from './lib.mjs';
 
 const bin = path.resolve(webDir, process.env.LIFESIM_BIN || '../build/lifesim');
@@ -145,7 +145,15 @@ run({ serverArgs: ['--scene', 'Village1'], prepare }, async ({ browser, url: fir
   await check('the avatar collects the food at the first restaurant', page, async () => {
     [picked] = (await restart(['takeout.goto pickup'])).filter((a) => a.place);
     expect(picked && picked.status === 'deliverGood', `pick-up: ${JSON.stringify(picked)}`);
-    await until(() => page.evaluate(() => window.__lifesim.objectWorldPos('TakeoutPickupMarker')), 10000, 'the second order\'s pick-up marker');
+    const marker = await until(() => page.evaluate(() => window.__lifesim.objectWorldPos('TakeoutPickupMarker')), 10000, 'the second order\'s pick-up marker');
+    // Walked toward the next marker; the minimap shows it as well.
+    const near = async () => {
+      const me = await page.evaluate(() => window.__lifesim.avatarPos());
+      return Math.hypot(me[0] - marker[0], me[2] - marker[2]) < 6;
+    };
+    await walkUntil(page, async () => [marker[0], marker[2]], near, 40000, 'the second pick-up marker').catch(() => {});
+    await wid(page, 'HudCanvas/LowerRight/Map').click().catch(() => {});
+    await sleep(500);
     await look(page, null, 'marker-world');
   });
 
