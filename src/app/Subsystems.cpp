@@ -17,6 +17,7 @@
 #include "scenes/ScenesSubsystem.h"
 #include "settings/SettingsSubsystem.h"
 #include "shops/ShopsSubsystem.h"
+#include "stall/StallSubsystem.h"
 #include "start/StartSubsystem.h"
 #include "ui/UiSubsystem.h"
 #include "videos/VideosSubsystem.h"
@@ -45,6 +46,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &LiveSubsystem(),
         &MusicSubsystem(),
         &ScenesSubsystem(),
+        &StallSubsystem(),
         &HealthSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
         &SettingsSubsystem(),

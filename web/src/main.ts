@@ -8,6 +8,7 @@ import './css/guild.css';
 import './css/live.css';
 import './css/videos.css';
 import './css/music.css';
+import './css/stall.css';
 import { Sound } from './audio';
 import { Controls } from './input';
 import { MiniMapView } from './minimap';
