@@ -115,7 +115,10 @@ public:
     float NextGuestWait() const;
     // A guest arrives now and decides (step of the guest loop; the console's tests call it).
     GroundStallGuest& GuestCome();
-    GroundStallGuest* Haggling() const { return haggling_; }
+    // The guest waiting for an answer; an answered one is only leaving.
+    GroundStallGuest* Haggling() const {
+        return haggling_ && !haggling_->answered ? haggling_ : nullptr;
+    }
     // Units on the shelf over every shelved row.
     int ShelvedUnits() const;
     GroundStallStuff* Find(std::string_view key) const;

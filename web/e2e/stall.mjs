@@ -7,7 +7,7 @@
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/stall.mjs
 // It tests the client as built in dist/ (npm run build).
 import {
-  check, expect, messageOnTop, offScreen, overlaps, run, script, shot, sleep, until, walkAndTap,
+  check, expect, messageOnTop, offScreen, openGame, overlaps, run, script, shot, sleep, until, walkAndTap,
 } from './lib.mjs';
 
 const ROOT = 'GroundStallCanvas/Stall';
@@ -63,9 +63,13 @@ async function shelve(page, id, count, price) {
 
 const prepare = (dataDir) => script(dataDir, ['game.new', 'prop.add Money 800', 'time.add 540', 'save']);
 
-run({ serverArgs: ['--scene', 'Village1'], prepare }, async ({ page }) => {
+run({ serverArgs: ['--scene', 'Village1'], prepare }, async ({ browser, url }) => {
+  const context = await browser.newContext({ viewport: { width: 844, height: 390 } });
+  const page = await context.newPage();
   await check('walking to the stall and opening it', page, async () => {
-    await walkAndTap(page, 'Stall_Square', '摆摊');
+    await openGame(page, url);
+    // Round the bank's block and up the square's east side.
+    await walkAndTap(page, 'Stall_Square', '摆摊', [[52, 44], [72, 44], [78, 54]]);
     await wid(page, ROOT).waitFor({ state: 'visible', timeout: 5000 });
     await until(async () => (await text(part(page, 'HotText'))).startsWith('人气：'), 3000, 'the Hot text');
     expect((await text(wid(page, `${row('01')}/Name`))) === '气球', 'the first row is 气球');
