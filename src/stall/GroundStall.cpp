@@ -574,7 +574,9 @@ GroundStallCanvas& GroundStallCanvas::Build(engine::Engine& e) {
     c.hotBar->SetInteractable(false);
     c.hotBar->SetStyleClass("stall-hot");
     c.shelfText = &AddText(*s.header, "Shelf", "", "small stall-shelf");
-    auto& guestsBox = AddPanel(*s.controls, "Guests", "row", "stall-guests");
+    // The guests' line sits above the goods: the rows need the sheet's whole width.
+    s.controls->SetActive(false);
+    auto& guestsBox = AddPanel(*s.rows, "Guests", "row", "stall-guests");
     c.guestsBox = &guestsBox;
     c.guestHint = &AddText(guestsBox, "Hint", "等待客人光临……", "small stall-hint");
     c.rowsBox = &AddPanel(*s.rows, "Goods", "column", "stall-goods");

@@ -83,21 +83,23 @@ run({ serverArgs: ['--scene', 'Village1'], prepare }, async ({ browser, url }) =
       await wid(page, `${row(id)}/Buy`).click();
       await until(async () => (await text(wid(page, `${row(id)}/Count`))) !== before, 3000, `the lot of ${id}`);
     }
-    // One unit too many for an empty row: the warning is on top.
-    await shelve(page, '01', 3, 3).catch(() => {});
-    for (const [id, price] of GOODS.slice(1)) await shelve(page, id, 3, price);
-    await type(page, '06', 'SaleCount', 3);
+    for (const [id, price] of GOODS) await shelve(page, id, 3, price);
     const shelf = await text(part(page, 'Shelf'));
     expect(shelf === '货架：18/20', `shelf text ${shelf}`);
     expect((await text(wid(page, `${row('06')}/SalePriceText`))) === '25￥', 'the asking price shows');
     await look(page, ROOT, 'shelved');
   });
 
-  await check('the shelf limit warns on top', page, async () => {
+  await check('the shelf limit counts units and warns on top', page, async () => {
     await wid(page, `${row('01')}/OffShelf`).click();
-    await shelve(page, '01', 5, 3).catch(() => {});
+    await type(page, '01', 'SaleCount', 6);
+    await type(page, '01', 'SalePrice', 3);
+    await sleep(100);
+    await wid(page, `${row('01')}/OnShelf`).click();
     expect(await messageOnTop(page, '最多只能上架20个物品'), 'the 20-unit warning is on top');
-    await shelve(page, '01', 2, 3);
+    expect(await wid(page, `${row('01')}/OnShelf`).isVisible(), '15 + 6 stays off the shelf');
+    await shelve(page, '01', 5, 3);
+    expect((await text(part(page, 'Shelf'))) === '货架：20/20', 'the shelf holds 20');
   });
 
   await check('hawking raises Hot', page, async () => {
