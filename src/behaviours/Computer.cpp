@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "behaviours/Behavior.h"
 #include "behaviours/BehaviourUi.h"
@@ -41,12 +40,6 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
 }
 
 using ui::AddPanel;
-
-// The day the video list was last drawn; the site offers a fresh list each day.
-int g_videoDay = -1;
-// Videos already watched in this game: a new day's list shows them as watched, so each one
-// teaches only once.
-std::set<std::string> g_watchedVideos;
 
 Computer::VideoSiteListed& SiteListed() {
     static Computer::VideoSiteListed listed;
@@ -119,8 +112,6 @@ void Computer::Awake() {
 
 void Computer::OnDestroy() {
     if (ins == this) ins = nullptr;
-    g_videoDay = -1;
-    g_watchedVideos.clear();
 }
 
 void Computer::OnEnable() {
@@ -183,9 +174,8 @@ bool Computer::OpenWindow(const std::string& name) {
     }
     if (!videoWindow) return false;
     engine::GameObject* list = videoWindow->Find("List");
-    const int today = GameTime::AllMinute / 1440;
-    if (list && today != g_videoDay && BehaviourCatalog::ins) {
-        g_videoDay = today;
+    // Every showing is a new listing, and a new listing starts unwatched.
+    if (list && BehaviourCatalog::ins) {
         // The old entries live until the frame ends: renamed, they leave their ids to the new.
         for (auto& ch : list->Children()) ch->SetName("_gone");
         list->DestroyChildren();
@@ -195,7 +185,6 @@ bool Computer::OpenWindow(const std::string& name) {
         for (BulidInVideoBehaviorData* v : listed) {
             auto& entry = BuildInVideo::Create(*list, "Video" + std::to_string(i++));
             entry.Initial(v);
-            entry.ifWatched = g_watchedVideos.contains(v->ID);
         }
         if (SiteListed()) SiteListed()(listed);
     }
@@ -408,8 +397,7 @@ void BuildInVideo::OpenBehavior() {
     }
     // The entry may be gone by the time the behaviour is confirmed.
     ObjRef self(&gameObject());
-    Behavior::OtherBehavior.AddForever([self, id = data->ID](int) {
-        g_watchedVideos.insert(id);
+    Behavior::OtherBehavior.AddForever([self](int) {
         if (auto* o = self.Get())
             if (auto* v = o->GetComponent<BuildInVideo>()) v->ifWatched = true;
     });

@@ -47,7 +47,7 @@ public:
     static std::vector<BulidInVideoBehaviorData*> DrawVideos(
         const std::vector<BulidInVideoBehaviorData*>& videos, int count);
     static bool HasWindow(const std::string& name);
-    // The video site's upper half: a subsystem hears each new day's listing (the combinations
+    // The video site's upper half: a subsystem hears each new listing (the combinations
     // watched together) and may add one button to the site's header.
     using VideoSiteListed = std::function<void(const std::vector<BulidInVideoBehaviorData*>&)>;
     static void SetVideoSiteListed(VideoSiteListed listed);

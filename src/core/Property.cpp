@@ -1,6 +1,8 @@
 // Value formulas, deltas, caution status, load/save and influences of one character value.
 #include "core/Property.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/MyMath.h"
@@ -56,6 +58,17 @@ void Property::SetBasicValue(int value) {
     // with modifiers and is never used for clamping.
     basicValue = BasicValueFormula(basicValue, value, addValueRate, maxVal, Record().minValue);
     Recompute();
+}
+
+int Property::RoomForGain() const {
+    const long long room = static_cast<long long>(maxVal) - basicValue;
+    if (room <= 0) return 0;
+    const double factor = AddRateHandle(addValueRate);
+    long long take = factor > 0 ? static_cast<long long>(static_cast<double>(room) / factor) : room;
+    take = std::min<long long>(take, INT_MAX);
+    // The rounding of the rate may still push a gain one past the bound.
+    while (take > 0 && HandleAddValue(static_cast<int>(take), addValueRate) > room) --take;
+    return static_cast<int>(take);
 }
 
 void Property::SetExtraValue(int value) {

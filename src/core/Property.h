@@ -69,6 +69,8 @@ public:
 
     // Every change is a delta on its part.
     void SetBasicValue(int value);
+    // The largest gain SetBasicValue takes whole, without the upper bound clipping it.
+    int RoomForGain() const;
     void SetExtraValue(int value);
     void SetRate(int value);
     void SetAddValueRate(int value);

@@ -225,7 +225,7 @@ void GuildDetailPanelInLive::Refresh() {
 }
 
 void GuildDetailPanelInLive::RefreshMoney() {
-    if (guild) money->SetText(std::to_string(guild->liveSave.money));
+    if (guild) money->SetText(std::to_string(guild->liveSave.money) + "元");
 }
 
 void GuildDetailPanelInLive::Close() {

@@ -194,9 +194,9 @@ BagSlot& BagSlot::Create(engine::GameObject& parent, const std::string& name) {
     auto& obj = parent.CreateChild(name);
     auto& slot = obj.AddComponent<BagSlot>();
     slot.button = &obj.AddComponent<engine::Button>();
-    slot.button->SetStyleClass("beh-row bag-row");
-    slot.NameText = &AddText(obj, "Name", "bag-row-name");
-    slot.CountText = &AddText(obj, "Count", "bag-row-count");
+    slot.button->SetStyleClass("beh-row name-figure bag-row");
+    slot.NameText = &AddText(obj, "Name", "nf-name");
+    slot.CountText = &AddText(obj, "Count", "nf-figure bag-row-count");
     BagSlot* self = &slot;
     slot.button->onClick.AddForever([self] { self->OnClick(); });
     return slot;

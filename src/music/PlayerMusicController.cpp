@@ -25,6 +25,8 @@ namespace {
 constexpr const char* kTmp = "tmp";
 constexpr const char* kSales = "mpMusic";
 constexpr const char* kBalance = "mpCon";
+// The song keys in make order: the file itself keeps its keys sorted.
+constexpr const char* kOrder = "order";
 
 bool WholeField(const engine::Json& j, const char* key, int& out, long long lo, long long hi) {
     const auto it = j.find(key);
@@ -153,8 +155,8 @@ void PlayerMusicController::Load() {
     const std::string fragPath = KvsOperation::KvsMusicFragmentFile();
     KvsOperation::InitCacheFile(file_Music, musicPath);
     KvsOperation::InitCacheFile(file_MusicFragment, fragPath);
-    for (const std::string& key : file_Music->Keys()) {
-        if (key == kTmp || key == kSales || key == kBalance) continue;
+    for (const std::string& key :
+         KvsOperation::KeysInMakeOrder(*file_Music, kOrder, {kTmp, kSales, kBalance})) {
         Music m;
         if (!Music::FromJson(*file_Music->Find(key), m)) {
             engine::Log::Error(musicPath + ": " + key + ": a damaged song record; it is dropped");
@@ -207,7 +209,12 @@ bool PlayerMusicController::Save() {
     const std::string fragPath = KvsOperation::KvsMusicFragmentFile();
     KvsOperation::InitCacheFile(file_Music, musicPath);
     KvsOperation::InitCacheFile(file_MusicFragment, fragPath);
-    for (const auto& [key, m] : allMusic) file_Music->SaveJson(key, m.ToJson());
+    engine::Json order = engine::Json::array();
+    for (const auto& [key, m] : allMusic) {
+        file_Music->SaveJson(key, m.ToJson());
+        order.push_back(key);
+    }
+    file_Music->SaveJson(kOrder, std::move(order));
     engine::Json sales = engine::Json::array();
     for (const auto& r : allMusicProducerMusic) sales.push_back(r.ToJson());
     file_Music->SaveJson(kSales, std::move(sales));
@@ -315,7 +322,7 @@ int PlayerMusicController::ScoreRule(const std::vector<MusicFragment>& fs) {
 std::string PlayerMusicController::NewMusicKey() const {
     for (;;) {
         std::string key = NewKey();
-        bool used = key == kTmp || key == kSales || key == kBalance;
+        bool used = key == kTmp || key == kSales || key == kBalance || key == kOrder;
         for (const auto& e : allMusic) used = used || e.first == key;
         if (!used) return key;
     }
@@ -404,9 +411,13 @@ std::optional<int> PlayerMusicController::ParsePrice(std::string_view text, std:
 
 int PlayerMusicController::WithDraw() {
     if (mpSave <= 0) return 0;
-    const int paid = mpSave;
+    const Property* money =
+        PropertyController::Property ? PropertyController::Property->Money : nullptr;
+    // What 金钱 cannot take stays in the balance for a later withdrawal.
+    const int paid = money ? std::min(mpSave, money->RoomForGain()) : 0;
+    if (paid <= 0) return 0;
     PropertyController::SetMoney(paid);
-    mpSave = 0;
+    mpSave -= paid;
     return paid;
 }
 

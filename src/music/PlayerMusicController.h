@@ -117,7 +117,8 @@ public:
     // Checks typed price text: a whole number from 0 to the authored maximum. Empty text is
     // nullopt with no problem; anything else wrong is nullopt with the warning to show.
     static std::optional<int> ParsePrice(std::string_view text, std::string& problem);
-    // Pays the balance into the money; the amount paid (0 when there was nothing).
+    // Pays the balance into the money as far as it has room, the rest staying in the balance;
+    // the amount paid (0 when nothing was).
     int WithDraw();
     long long TotalDownloads() const;
 

@@ -109,6 +109,38 @@ std::vector<std::string> KvsOperation::Checked(const engine::KvsFile& file,
     return problems;
 }
 
+std::vector<std::string> KvsOperation::KeysInMakeOrder(const engine::KvsFile& file,
+                                                       std::string_view orderKey,
+                                                       const std::vector<std::string>& notRecords) {
+    auto isRecord = [&](std::string_view k) {
+        return k != orderKey && file.KeyExists(k) &&
+               std::find(notRecords.begin(), notRecords.end(), k) == notRecords.end();
+    };
+    std::vector<std::string> out;
+    if (const engine::Json* list = file.Find(orderKey)) {
+        bool ok = list->is_array();
+        if (ok)
+            for (const auto& k : *list) ok = ok && k.is_string();
+        if (!ok) {
+            engine::Log::Error(file.Path() + ": " + std::string(orderKey) +
+                               ": a damaged order list; the records keep the file's order");
+        } else {
+            for (const auto& k : *list) {
+                const auto& key = k.get_ref<const std::string&>();
+                // A key no longer in the file was deleted after the list was written.
+                if (isRecord(key) && std::find(out.begin(), out.end(), key) == out.end())
+                    out.push_back(key);
+            }
+        }
+    }
+    std::vector<std::string> listed = out;
+    std::sort(listed.begin(), listed.end());
+    for (std::string& key : file.Keys())
+        if (isRecord(key) && !std::binary_search(listed.begin(), listed.end(), key))
+            out.push_back(std::move(key));
+    return out;
+}
+
 bool KvsOperation::Save(const std::unique_ptr<engine::KvsFile>& file, const std::string& path) {
     if (!file) {
         engine::Log::Error(path + ": save before the file was opened");

@@ -102,6 +102,14 @@ public:
     [[nodiscard]] static bool Save(const std::unique_ptr<engine::KvsFile>& file,
                                    const std::string& path);
 
+    // The record keys of a file in the order they were made. The file keeps its keys sorted, so
+    // the owner writes that order as a list under `orderKey`; keys it names come first, then
+    // any other record (a file from before the list) in file order. Keys in `notRecords` and
+    // `orderKey` itself are never records. A damaged list is logged and ignored.
+    static std::vector<std::string> KeysInMakeOrder(const engine::KvsFile& file,
+                                                    std::string_view orderKey,
+                                                    const std::vector<std::string>& notRecords);
+
     // A whole-game save of the current slot: every file written while it is open reaches the slot
     // together at Commit, or none does (a crash, a failed write, or leaving without Commit keeps
     // the slot as its last complete save). A new slot is built aside and appears whole. Inside a

@@ -99,9 +99,9 @@ StallGoods& StallGoods::Create(engine::GameObject& parent, const std::string& na
     auto& g = obj.AddComponent<StallGoods>();
     g.canvas = &canvas;
     g.thisBtn = &obj.AddComponent<engine::Button>();
-    g.thisBtn->SetStyleClass("beh-row shop-goods");
-    g.NameText = &AddText(obj, "Name", "", "shop-goods-name");
-    g.PriceLabel = &AddText(obj, "Price", "", "small shop-goods-price");
+    g.thisBtn->SetStyleClass("beh-row name-figure shop-goods");
+    g.NameText = &AddText(obj, "Name", "", "nf-name");
+    g.PriceLabel = &AddText(obj, "Price", "", "small nf-figure");
     StallGoods* self = &g;
     g.thisBtn->onClick.AddForever([self] { self->Choose(); });
     return g;

@@ -26,6 +26,8 @@ PlayerVideoController* PlayerVideoController::ins = nullptr;
 namespace {
 
 constexpr const char* kTmpKey = "tmp";
+// The video keys in make order: the file itself keeps its keys sorted.
+constexpr const char* kOrderKey = "order";
 
 Property* Prop(Property* PropertyController::*field) {
     auto* pc = PropertyController::Property;
@@ -190,7 +192,7 @@ std::string PlayerVideoController::NewKey() const {
         std::string s = buf;
         std::replace(s.begin(), s.end(), '.', ' ');
         std::string key = std::to_string(GameTime::AllMinute) + s;
-        if (!Find(key) && key != kTmpKey) return key;
+        if (!Find(key) && key != kTmpKey && key != kOrderKey) return key;
     }
 }
 
@@ -225,8 +227,7 @@ void PlayerVideoController::Load() {
     const std::string path = KvsOperation::KvsVideoFile();
     KvsOperation::InitCacheFile(file_, path);
     KvsOperation::InitCacheFile(fragmentFile_, KvsOperation::KvsVideoFragmentFile());
-    for (const std::string& key : file_->Keys()) {
-        if (key == kTmpKey) continue;
+    for (const std::string& key : KvsOperation::KeysInMakeOrder(*file_, kOrderKey, {kTmpKey})) {
         auto v = std::make_unique<PlayerVideoKvs>();
         std::vector<std::string> defaulted;
         if (!v->FromJson(*file_->Find(key), defaulted)) {
@@ -261,7 +262,12 @@ void PlayerVideoController::Load() {
 bool PlayerVideoController::Save() {
     const std::string path = KvsOperation::KvsVideoFile();
     KvsOperation::InitCacheFile(file_, path);
-    for (const auto& [k, v] : videos) file_->SaveJson(k, v->ToJson());
+    engine::Json order = engine::Json::array();
+    for (const auto& [k, v] : videos) {
+        file_->SaveJson(k, v->ToJson());
+        order.push_back(k);
+    }
+    file_->SaveJson(kOrderKey, std::move(order));
     return KvsOperation::Save(file_, path);
 }
 
@@ -347,25 +353,33 @@ long long PlayerVideoController::AllMoney() const {
 
 long long PlayerVideoController::WithDraw() {
     // Summed now, not when the list was drawn: income of a day that passed meanwhile is paid too.
-    const long long sum = WithdrawableMoney();
-    if (sum == 0) return 0;
+    if (WithdrawableMoney() == 0) return 0;
     Property* money = Prop(&PropertyController::Money);
     if (!money) return 0;
-    money->SetBasicValue(ClampToInt(sum));
-    for (const auto& [k, v] : videos) v->notCashOutReward = 0;
+    // Row by row while 金钱 has room; what does not fit stays on its row.
+    const long long room = money->RoomForGain();
+    long long paid = 0;
+    for (const auto& [k, v] : videos) {
+        const long long take = std::min<long long>(v->notCashOutReward, room - paid);
+        if (take <= 0) continue;
+        v->notCashOutReward -= static_cast<int>(take);
+        paid += take;
+    }
+    if (paid > 0) money->SetBasicValue(static_cast<int>(paid));
     ChangedEvent.Raise();
-    return sum;
+    return paid;
 }
 
 long long PlayerVideoController::WithDrawOne(const std::string& key) {
     PlayerVideoKvs* v = Find(key);
     Property* money = Prop(&PropertyController::Money);
-    if (!v || !money || v->notCashOutReward == 0) return 0;
-    const long long sum = v->notCashOutReward;
-    money->SetBasicValue(ClampToInt(sum));
-    v->notCashOutReward = 0;
+    if (!v || !money || v->notCashOutReward <= 0) return 0;
+    const int paid = std::min(v->notCashOutReward, money->RoomForGain());
+    if (paid <= 0) return 0;
+    money->SetBasicValue(paid);
+    v->notCashOutReward -= paid;
     ChangedEvent.Raise();
-    return sum;
+    return paid;
 }
 
 int PlayerVideoController::PopularizePrice(const PlayerVideoKvs& v) const {
@@ -513,8 +527,7 @@ void PlayerVideoController::DeleteFragment(const std::string& videoKey,
     if (v->relateVideoFragmentKeys.empty() && v->ifInPostProduction) {
         v->ifInPostProduction = false;
         v->ppProgress = 0;
-    } else if (v->ifInPostProduction) {
-        v->ppProgress = std::min(v->ppProgress, VideoLength(*v));
+        v->ppReached = false;
     }
     ChangedEvent.Raise();
 }
@@ -567,16 +580,18 @@ bool PlayerVideoController::EnterPostProduction(const std::string& videoKey) {
 
 bool PlayerVideoController::Finished(const PlayerVideoKvs& v) const {
     const int length = VideoLength(v);
-    return length > 0 && v.ifInPostProduction && v.ppProgress >= length;
+    return length > 0 && v.ifInPostProduction && v.ppReached && v.ppProgress >= length;
 }
 
 bool PlayerVideoController::ApplyProgress(const std::string& videoKey, int minutes) {
     PlayerVideoKvs* v = Find(videoKey);
     if (!v || !v->ifInPostProduction) return false;
     const int length = VideoLength(*v);
-    v->ppProgress = std::min(AddClamped(v->ppProgress, std::max(minutes, 0)), length);
+    v->ppProgress = AddClamped(v->ppProgress, std::max(minutes, 0));
+    v->ppReached = length > 0 && v->ppProgress >= length;
+    if (v->ppReached) v->ppProgress = length;
     ChangedEvent.Raise();
-    return length > 0 && v->ppProgress >= length;
+    return v->ppReached;
 }
 
 void PlayerVideoController::Abandonpostproduction(const std::string& videoKey) {
@@ -584,6 +599,7 @@ void PlayerVideoController::Abandonpostproduction(const std::string& videoKey) {
     if (!v) return;
     v->ifInPostProduction = false;
     v->ppProgress = 0;
+    v->ppReached = false;
     ChangedEvent.Raise();
 }
 

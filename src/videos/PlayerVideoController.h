@@ -52,6 +52,9 @@ struct PlayerVideoKvs {
     bool ifFace = false;
     int PopularizeCount = 0;
     int popularityGained = 0;  // the popularity its daily updates moved, for the list
+    // Not stored: the last progress step reached the length. A fragment deleted meanwhile
+    // shortens the video, but only the next step measures the edit against the new length.
+    bool ppReached = false;
 
     engine::Json ToJson() const;
     // Reads a stored record field by field: a field of the wrong kind falls back to its default
@@ -97,9 +100,10 @@ public:
     // The income not yet withdrawn over every video, summed now.
     long long WithdrawableMoney() const;
     long long AllMoney() const;
-    // Pays what every video holds at this moment; the amount paid.
+    // Pays what every video holds at this moment, as far as 金钱 has room (the rest stays on
+    // the rows); the amount paid.
     long long WithDraw();
-    // Pays one video's income; the amount paid.
+    // Pays one video's income as far as 金钱 has room; the amount paid.
     long long WithDrawOne(const std::string& key);
     int PopularizePrice(const PlayerVideoKvs& v) const;
     bool Popularize(const std::string& key);

@@ -338,7 +338,11 @@ void VideoRecordPanel::ContinueProduce(const std::string& key) {
     p.ShowRecordInfo();
     PlayerVideoKvs* v = p.Video();
     p.ShowPostProductionArea(v && v->ifInPostProduction);
-    if (v && v->ifInPostProduction) p.ShowProgress();
+    if (v && v->ifInPostProduction) {
+        // Re-entering applies no minutes, measured against the length as it is now.
+        PlayerVideoController::ins->ApplyProgress(key, 0);
+        p.ShowProgress();
+    }
 }
 
 bool VideoRecordPanel::IsOpen() const {

@@ -351,8 +351,16 @@ void PlayerController::Place(engine::Engine& e, const std::string& scene, bool f
         return;
     }
     // The scene's arrival (an entrance) may move it again when the scene starts.
-    if (engine::GameObject* spawn = e.SceneRoot().FindDeep("PlayerSpawn"))
+    if (engine::GameObject* spawn = e.SceneRoot().FindDeep("PlayerSpawn")) {
         p->Teleport(spawn->WorldPosition(), spawn->LocalRotation().y);
+        return;
+    }
+    // A game opened in a scene its position was not saved in, with no spawn point there: the
+    // scene's first entrance, not the other scene's coordinates inside these walls.
+    if (!first) return;
+    const auto& entrances = GameServices::Current().sceneEntrances;
+    if (const auto list = entrances ? entrances() : decltype(entrances()){}; !list.empty())
+        p->Teleport({list[0][0], list[0][1], list[0][2]}, list[0][3]);
 }
 
 void PlayerController::Reset() {

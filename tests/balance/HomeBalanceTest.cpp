@@ -107,35 +107,35 @@ TEST_F(BalanceTest, SixDaysOfTheHomeRoutineAreSustainable) {
                                                "洗个热水澡",         "洗个热水澡"};
     EXPECT_EQ(showers, expected);
 
-    // The styling video teaches once, and never as charm.
+    // The styling video teaches once per listing, and never as charm; each showing of the site
+    // is a new listing.
     const int charm = Prop("Charm");
-    const int talk = Prop("Talk");
+    int talk = Prop("Talk");
     // The site lists only the styling video these days, six times over.
     gametest::PinnedVideoSite pin({{"vid_style", 1}}, 20);
-    auto watch = [this] {
-        Run("near Computer\ntap Computer\nclick BehaviourCanvas/Computer/Desktop/sw_videos");
-        auto found = Run("find 《穿搭公式》").at(0)["ids"];
-        EXPECT_EQ(found.size(), 6u);
-        std::string entry = found.at(0).get<std::string>();
-        entry = entry.substr(0, entry.rfind('/'));  // the row, not its name text
+    auto click = [this](const std::string& entry) {
         auto a = Run("click " + entry + "\nframes 2\nbehaviour");
         const bool opened = a.back()["open"].get<bool>();
         if (opened) {
             EXPECT_TRUE(Run("confirm").at(0)["confirmed"].get<bool>());
         }
-        Run("click BehaviourCanvas/Computer/Top/Close\nframes 20");
+        Run("frames 20");
         return opened;
     };
-    EXPECT_TRUE(watch());
-    EXPECT_EQ(Prop("Charm"), charm);
-    EXPECT_GT(Prop("Talk"), talk);
-    const int taught = Prop("Talk");
-    for (int day = 0; day < 2; ++day) {
-        SCOPED_TRACE("watching again on day +" + std::to_string(day));
-        EXPECT_FALSE(watch());  // listed as watched: it refuses
+    for (int showing = 0; showing < 3; ++showing) {
+        SCOPED_TRACE("showing " + std::to_string(showing));
+        Run("near Computer\ntap Computer\nclick BehaviourCanvas/Computer/Desktop/sw_videos");
+        auto found = Run("find 《穿搭公式》").at(0)["ids"];
+        EXPECT_EQ(found.size(), 6u);
+        std::string entry = found.at(0).get<std::string>();
+        entry = entry.substr(0, entry.rfind('/'));  // the row, not its name text
+        EXPECT_TRUE(click(entry));
         EXPECT_EQ(Prop("Charm"), charm);
-        EXPECT_EQ(Prop("Talk"), taught);
-        Idle(24 * 60);
+        EXPECT_GT(Prop("Talk"), talk);
+        talk = Prop("Talk");
+        EXPECT_FALSE(click(entry));  // watched in this listing: it refuses
+        EXPECT_EQ(Prop("Talk"), talk);
+        Run("click BehaviourCanvas/Computer/Top/Close\nframes 20");
     }
     EXPECT_GT(Amount(Record("beh_shower_bathpack"), "Clean", 0),
               Amount(Record("beh_shower"), "Clean", 0));

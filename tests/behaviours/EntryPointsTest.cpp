@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 
 #include "BehaviourTestSupport.h"
@@ -425,12 +426,14 @@ TEST_F(EntryTest, ALearningVideoTeachesOnce) {
     EXPECT_FALSE(Panel().IsOpen());
     EXPECT_EQ(Warnings().back(), "该视频无法继续提供知识。");
 
-    // The next day's list is new, but a video watched before is listed as watched.
+    // Showing the site again, on the same day, draws a new listing that starts unwatched.
     Click("BehaviourCanvas/Computer/Videos/Header/Back");
     pin.reset();
     gametest::PinnedVideoSite mixed({{"vid_cook", 1}, {"vid_talk", 1}}, 20);
-    Clock().SetTime(1440);
+    const int minute = lifesim::GameTime::AllMinute;
     Click("BehaviourCanvas/Computer/Desktop/sw_videos");
+    Frames(1);  // the old rows go at the end of the frame
+    EXPECT_EQ(lifesim::GameTime::AllMinute, minute);
     int cooks = 0, talks = 0;
     engine::Widget* cookRow = nullptr;
     for (int i = 0; i < 6; ++i) {
@@ -438,18 +441,60 @@ TEST_F(EntryTest, ALearningVideoTeachesOnce) {
             engine_->FindWidget("BehaviourCanvas/Computer/Videos/List/Video" + std::to_string(i));
         ASSERT_NE(row, nullptr) << i;
         auto* v = row->gameObject().GetComponent<BuildInVideo>();
+        EXPECT_NE(v, video) << "a new row, not the watched one";
         const bool isCook = v->data->ID == "vid_cook";
         (isCook ? cooks : talks) += 1;
-        if (isCook) cookRow = row;
-        EXPECT_EQ(v->ifWatched, isCook) << v->data->ID;
+        if (isCook && !cookRow) cookRow = row;
+        EXPECT_FALSE(v->ifWatched) << v->data->ID;
     }
+    EXPECT_EQ(pc.videoWindow->Find("List")->Children().size(), 6u) << "the old rows are gone";
     EXPECT_GT(cooks, 0);
     EXPECT_GT(talks, 0);
     ASSERT_NE(cookRow, nullptr);
+    // The new listing's cooking video teaches again, and once only within the listing.
+    Click(cookRow->Id());
+    Frames(1);
+    ASSERT_TRUE(Panel().IsOpen());
+    ASSERT_TRUE(ConfirmByTap());
+    EXPECT_EQ(Val("Cook"), cook + 8);
+    Frames(20);
     Click(cookRow->Id());
     Frames(1);
     EXPECT_FALSE(Panel().IsOpen());
-    EXPECT_EQ(Val("Cook"), cook + 4);
+    EXPECT_EQ(Warnings().back(), "该视频无法继续提供知识。");
+    EXPECT_EQ(Val("Cook"), cook + 8);
+}
+
+TEST_F(EntryTest, EachShowingOfTheSiteRewritesTheFirstStepsOfItsDraws) {
+    gametest::PinnedVideoSite pin({{"vid_cook", 1}, {"vid_talk", 1}}, 10);
+    for (auto* v : lifesim::BehaviourCatalog::ins->videos) {
+        v->minVideoLengthForBuildin = 7;
+        v->maxVideoLengthForBuildin = 61;
+    }
+    auto& pc = Computer::Ensure(*engine_);
+    pc.Open(ComputerType::初级电脑);
+    std::set<std::string> listings;
+    for (int showing = 0; showing < 8; ++showing) {
+        SCOPED_TRACE(showing);
+        Click("BehaviourCanvas/Computer/Desktop/sw_videos");
+        Frames(1);
+        std::string listing;
+        for (auto& row : pc.videoWindow->Find("List")->Children()) {
+            auto* v = row->GetComponent<BuildInVideo>();
+            ASSERT_NE(v, nullptr);
+            // Every row shows the length its data now has, and the costs follow it.
+            const int L = v->data->time.front();
+            EXPECT_EQ(v->TimeText->Text(), std::to_string(L) + "分");
+            for (const auto& p : v->data->allP)
+                if (p.propertyId == "Action") {
+                    EXPECT_EQ(p.values.front(), L / -6);
+                }
+            listing += v->data->ID + ":" + std::to_string(L) + " ";
+        }
+        listings.insert(listing);
+        Click("BehaviourCanvas/Computer/Videos/Header/Back");
+    }
+    EXPECT_GT(listings.size(), 1u) << "the same listing every showing";
 }
 
 TEST_F(EntryTest, TheVideoSiteDrawsItsDayByWeightAndLengthSetsTheFirstStep) {

@@ -244,7 +244,7 @@ TEST_F(GuildTest, WithdrawingNeedsTheLimitAndNegotiates) {
         EXPECT_EQ(Money() - before, c.paid) << c.option;
         EXPECT_EQ(g.liveSave.money, 0);
         EXPECT_EQ(g.liveSave.allMoney, 5000);
-        EXPECT_EQ(detail.money->Text(), "0");
+        EXPECT_EQ(detail.money->Text(), "0元");
         EXPECT_NE(w.last.chat.find(std::to_string(c.paid)), std::string::npos) << w.last.chat;
         // The agent says it once, in the dialogue window.
         auto* dialog = lifesim::BehaviourDialog::ins;
@@ -335,7 +335,7 @@ TEST_F(GuildTest, TheDetailShowsTheWeek) {
     EXPECT_EQ(d.weekHours->Text(), "7/6时");
     EXPECT_EQ(d.weekExtra->Text(), "7/14时");
     EXPECT_EQ(d.lowCount->Text(), "1/3次");
-    EXPECT_EQ(d.money->Text(), "1234");
+    EXPECT_EQ(d.money->Text(), "1234元");
     EXPECT_EQ(d.popRange->Text(), "0.12~0.35");
     EXPECT_FALSE(d.faceBadge->gameObject().ActiveSelf());
     EXPECT_EQ(

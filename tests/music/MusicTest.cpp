@@ -11,6 +11,7 @@
 #include "apps/SensitiveCheck.h"
 #include "behaviours/BehaviourTestSupport.h"
 #include "behaviours/Computer.h"
+#include "core/PropertyController.h"
 #include "core/TickOrder.h"
 #include "live/Live.h"
 #include "music/MusicData.h"
@@ -499,6 +500,31 @@ TEST_F(ProducerTest, TypedPricesAndWithdrawalOnTheProducerScreen) {
     EXPECT_EQ(listed["totalDownloads"], C().Sale(key)->download);
 }
 
+TEST_F(ProducerTest, ABalancePastWhatMoneyHoldsKeepsTheRest) {
+    AddSong("晚风", 5000);
+    Computer::Ensure(*engine_).Open(ComputerType::初级电脑);
+    const long long top = PropertyController::Property->Money->maxVal;
+    SetVal("Money", 1000);
+    C().mpSave = INT_MAX;
+    auto r = Console("producer.withdraw");
+    EXPECT_EQ(r["paid"], top - 1000);
+    EXPECT_EQ(Val("Money"), top);
+    EXPECT_EQ(C().mpSave, INT_MAX - (top - 1000));
+    EXPECT_EQ(MusicProducerCanvas::ins->balanceText->Text(),
+              "可提现：" + std::to_string(C().mpSave) + "元");
+    // Full: nothing is paid and nothing leaves the balance.
+    EXPECT_EQ(Console("producer.withdraw")["paid"], 0);
+    EXPECT_EQ(C().mpSave, INT_MAX - (top - 1000));
+    long long paid = top - 1000;
+    while (C().mpSave > 0) {
+        SetVal("Money", 0);
+        const long long got = Console("producer.withdraw")["paid"];
+        ASSERT_GT(got, 0);
+        paid += got;
+    }
+    EXPECT_EQ(paid, INT_MAX) << "nothing lost to the clamp";
+}
+
 TEST_F(SongTest, TheSlotKeepsSongsSalesAndBalanceAndDropsDamagedRecords) {
     const std::string a = AddSong("一", 100), b = AddSong("二", 200);
     C().Sale(b)->price = 9;
@@ -559,6 +585,65 @@ TEST_F(SongTest, TheSlotKeepsSongsSalesAndBalanceAndDropsDamagedRecords) {
     Restart();
     EXPECT_FALSE(C().Fragment(frag));
     EXPECT_TRUE(C().Fragment("good"));
+}
+
+TEST_F(SongTest, AReloadKeepsTheMakeOrderThatTheSortedFileLoses) {
+    // Song keys are random digits: made in this order, the sorted file reads them backwards.
+    const std::vector<std::pair<std::string, std::string>> made = {
+        {"50", "一"}, {"400", "二"}, {"3000", "三"}, {"21", "四"}};
+    for (const auto& [key, name] : made) {
+        Music m;
+        m.name = name;
+        m.score = 10;
+        C().AddMusic(key, m);
+    }
+    const std::vector<std::string> inOrder = {"一", "二", "三", "四"};
+    auto names = [&] {
+        std::vector<std::string> out;
+        const auto answer = Console("songs");
+        for (const auto& s : answer["songs"]) out.push_back(s["name"]);
+        return out;
+    };
+    auto listRows = [&] {
+        PlayMusicCanvas::ins->Open(PlayMusicPlace::普通);
+        std::vector<std::string> out;
+        engine::GameObject* first = PlayMusicCanvas::ins->Row(made.front().first);
+        if (!first || !first->Parent()) return out;
+        for (auto& ch : first->Parent()->Children())
+            if (ch->Name().starts_with("S")) out.push_back(ch->Name().substr(1));
+        PlayMusicCanvas::ins->Close();
+        return out;
+    };
+    auto producerRows = [&] {
+        Computer::Ensure(*engine_).Open(ComputerType::初级电脑);
+        Console("producer");
+        std::vector<std::string> out;
+        for (const auto& r : MusicProducerCanvas::ins->rows) out.push_back(r.key);
+        Computer::ins->Close();
+        return out;
+    };
+    std::vector<std::string> keys;
+    for (const auto& e : made) keys.push_back(e.first);
+    ASSERT_TRUE(game_->SaveGame());
+    Restart();
+    EXPECT_EQ(names(), inOrder);
+    EXPECT_EQ(listRows(), keys);
+    EXPECT_EQ(producerRows(), keys);
+
+    // An older file without the list keeps every song, in file order.
+    auto music = ReadSlotJson("Music.kvs");
+    ASSERT_TRUE(music.contains("order"));
+    music.erase("order");
+    WriteSlotFile("Music.kvs", music.dump());
+    Restart();
+    EXPECT_EQ(names(), (std::vector<std::string>{"四", "三", "二", "一"}));
+    // A damaged list is logged and read the same way; it never becomes a song.
+    music["order"] = engine::Json{{"a", 1}};
+    WriteSlotFile("Music.kvs", music.dump());
+    ExpectErrorLine("Music.kvs: order: a damaged order list");
+    Restart();
+    EXPECT_EQ(names(), (std::vector<std::string>{"四", "三", "二", "一"}));
+    EXPECT_EQ(C().allMusicProducerMusic.size(), 4u);
 }
 
 TEST_F(SongTest, ConsoleWritesComposesAndListsThroughTheDesk) {

@@ -647,6 +647,28 @@ TEST_F(ScenesTest, OnlyARememberedSceneIsWrittenAndALoadedGameOpensInIt) {
     EXPECT_EQ(game_->FirstScene(), "Park_Lake");
 }
 
+// A game opened straight into a scene other than the one its position was saved in (the
+// program's --scene) stands at that scene's first entrance, not at the town coordinates inside
+// the shop's walls; opened in the scene it was saved in, it keeps its place.
+TEST_F(ScenesTest, AGameOpenedInAnotherSceneStartsAtItsFirstEntrance) {
+    PlayerMove::PlayerIns->Teleport({33, 0, 9}, 0);
+    Frames(2);
+    ASSERT_TRUE(game_->SaveGame());
+    const struct {
+        const char* scene;
+        glm::vec3 at;
+    } cases[] = {{"Shop_Market", {0, 0, 2}}, {"Village1", {33, 0, 9}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        Restart();
+        ASSERT_TRUE(engine_->scenes().Load(c.scene));
+        Frames(3);
+        const glm::vec3 pos = PlayerMove::PlayerIns->gameObject().WorldPosition();
+        EXPECT_NEAR(pos.x, c.at.x, 0.05f);
+        EXPECT_NEAR(pos.z, c.at.z, 0.05f);
+    }
+}
+
 TEST_F(ScenesTest, ANewSessionsContentLeavesNoRecordOfTheOldOne) {
     ASSERT_TRUE(DoorNamed("Door_Market").LoadTransation());
     ASSERT_TRUE(FinishChange());

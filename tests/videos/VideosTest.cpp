@@ -1,8 +1,11 @@
 // The video workshop: its data and refusals, fragments by weight and quality, creating, recording,
 // deleting, post-production and publishing, the daily growth of published videos, withdrawal and
 // promotion, the slot's files with damaged records, the site's combinations and the console.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "apps/SensitiveCheck.h"
@@ -10,6 +13,7 @@
 #include "behaviours/Computer.h"
 #include "core/GameServices.h"
 #include "core/GlobalData.h"
+#include "core/PropertyController.h"
 #include "engine/Random.h"
 #include "games/BuildInGameController.h"
 #include "ui/WarningController.h"
@@ -259,6 +263,11 @@ TEST_F(VideosTest, DeletingFragmentsAndPostProductionToTheExactTotal) {
     EXPECT_EQ(v.score, 40);
     EXPECT_EQ(C().VideoLength(v), 8);
     EXPECT_FALSE(ReadSlotJson("Video/VideoFragment.kvs").contains(middle));
+    // The edit is measured against the new length only at the next step.
+    EXPECT_EQ(v.ppProgress, 9);
+    EXPECT_FALSE(C().Finished(v));
+    EXPECT_FALSE(C().FinishVideo(key));
+    EXPECT_TRUE(C().ApplyProgress(key, 0));
     EXPECT_EQ(v.ppProgress, 8);
     EXPECT_TRUE(C().Finished(v));
     // Progress that overshoots stops at the length.
@@ -284,6 +293,46 @@ TEST_F(VideosTest, DeletingFragmentsAndPostProductionToTheExactTotal) {
     EXPECT_FALSE(V(other).ifInPostProduction);
     EXPECT_EQ(V(other).ppProgress, 0);
     EXPECT_EQ(V(other).relateVideoFragmentKeys.size(), 2u);
+}
+
+TEST_F(VideosTest, TheRecordPanelMeasuresAShortenedVideoAtTheNextEditStep) {
+    Computer::Ensure(*engine_).Open(ComputerType::中级电脑);
+    SetVal("VideoClip", 1000);  // 15 minutes at the longest step on a mid computer
+    const std::string key = Made({{10, 10}, {12, 10}});
+    VideoRecordPanel::ContinueProduce(key);
+    VideoRecordPanel& p = *VideoRecordPanel::ins;
+    ASSERT_TRUE(p.IsOpen());
+    int finished = 0, unfinished = 0;
+    auto s1 = p.FinishProduceEvent.Add([&] { ++finished; });
+    auto s2 = p.NoFinishProduceEvent.Add([&] { ++unfinished; });
+    p.EnterPostProduction();
+    p.Postproduction(4);
+    EXPECT_EQ(V(key).ppProgress, 15);
+    EXPECT_EQ(p.progressText->Text(), "15分/总时长：22分");
+    EXPECT_FALSE(p.publishBtn->gameObject().ActiveSelf());
+
+    // Deleting the 12-minute fragment leaves 10 minutes under 15 edited ones: the info says so,
+    // the bar is full but no fuller, and publishing waits for the next step.
+    Click(p.DeleteButtons()[1]->Id());
+    EXPECT_EQ(p.lengthText->Text(), "时长：10分钟");
+    EXPECT_EQ(V(key).ppProgress, 15);
+    EXPECT_FLOAT_EQ(p.progressBar->Value(), 1.0f);
+    EXPECT_EQ(finished, 0);
+    EXPECT_FALSE(p.publishBtn->gameObject().ActiveSelf());
+    EXPECT_FALSE(C().FinishVideo(key));
+
+    p.Postproduction(0);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(V(key).ppProgress, 10);
+    EXPECT_EQ(p.progressText->Text(), "10分/总时长：10分");
+    EXPECT_TRUE(p.publishBtn->gameObject().ActiveSelf());
+
+    // Deleting the last fragment still ends post-production cleanly.
+    Click(p.DeleteButtons()[0]->Id());
+    EXPECT_FALSE(V(key).ifInPostProduction);
+    EXPECT_EQ(V(key).ppProgress, 0);
+    EXPECT_FALSE(p.ppArea->ActiveSelf());
+    EXPECT_GT(unfinished, 0);
 }
 
 TEST_F(VideosTest, PublishingUsesTheFaceChoiceOfThatMoment) {
@@ -414,6 +463,47 @@ TEST_F(VideosTest, WithdrawalPaysWhatIsThereAtThatMoment) {
     EXPECT_EQ(Val("Money"), 142);
 }
 
+TEST_F(VideosTest, AWithdrawalPastWhatMoneyHoldsLeavesTheRestOnTheRows) {
+    Computer::Ensure(*engine_).Open(ComputerType::中级电脑);
+    Property& money = *PropertyController::Property->Money;
+    const long long top = money.maxVal;
+    SetVal("Money", 100);
+    const long long room = top - 100;
+    PlayerVideoKvs& a = Published(0, 0, 0);
+    PlayerVideoKvs& b = Published(0, 0, 0);
+    PlayerVideoKvs& c = Published(0, 0, 0);
+    a.notCashOutReward = INT_MAX - 10;
+    b.notCashOutReward = INT_MAX;
+    c.notCashOutReward = 7;
+    const long long owed = 2LL * INT_MAX - 3;
+    EXPECT_EQ(C().WithdrawableMoney(), owed) << "summed in 64 bits";
+
+    // The whole list, as the console's "all" taps it: the first row gives what fits.
+    auto r = Console("video.withdraw all");
+    EXPECT_EQ(Val("Money"), top);
+    EXPECT_EQ(a.notCashOutReward, INT_MAX - 10 - room);
+    EXPECT_EQ(b.notCashOutReward, INT_MAX);
+    EXPECT_EQ(c.notCashOutReward, 7);
+    EXPECT_EQ(r["paid"], room);
+    // Full: nothing moves.
+    EXPECT_EQ(C().WithDraw(), 0);
+    EXPECT_EQ(C().WithdrawableMoney(), owed - room);
+
+    // Spent down, the next withdrawals pay the rest, one video or all of them.
+    SetVal("Money", 0);
+    EXPECT_EQ(C().WithDrawOne(C().videos[1].first), top);
+    EXPECT_EQ(b.notCashOutReward, INT_MAX - top);
+    SetVal("Money", 0);
+    long long paid = room + top;
+    while (C().WithdrawableMoney() > 0) {
+        const long long got = C().WithDraw();
+        ASSERT_GT(got, 0);
+        paid += got;
+        SetVal("Money", 0);
+    }
+    EXPECT_EQ(paid, owed) << "nothing lost to the clamp";
+}
+
 TEST_F(VideosTest, PromotionFollowsTheCurveAndDeletionTakesTheFragments) {
     SetVal("Money", 350);
     PlayerVideoKvs& v = Published(0, 0, 0);
@@ -506,6 +596,75 @@ TEST_F(VideosTest, TheSlotKeepsVideosAndDamagedRecordsAreDroppedOrDefaulted) {
     EXPECT_EQ(V(draft).score, 8);  // what the fragment left adds, not the lost one's 9 too
 }
 
+TEST_F(VideosTest, AReloadKeepsTheMakeOrderThatTheSortedFileLoses) {
+    // Keys start with the game minute, so a video made at minute 1000 sorts before one of 999.
+    int nines = 9;
+    while (nines < GameTime::AllMinute) nines = nines * 10 + 9;
+    Clock().SetTime(nines - GameTime::AllMinute);
+    std::vector<std::string> made;
+    for (const char* name : {"甲", "乙", "丙"}) {
+        made.push_back(C().CreateNewVideo(name, "game_candy"));
+        Clock().SetTime(1);
+    }
+    ASSERT_FALSE(std::is_sorted(made.begin(), made.end())) << "the fixture must cross a digit";
+    auto names = [&] {
+        std::vector<std::string> out;
+        const auto answer = Console("videos");
+        for (const auto& v : answer["videos"]) out.push_back(v["name"]);
+        return out;
+    };
+    auto rows = [&] {
+        VideoProducePanel::Open();
+        Frames(2);
+        std::vector<std::string> out;
+        for (auto& ch : VideoProducePanel::ins->list->Children())
+            if (auto* r = ch->GetComponent<PlayerVideoInfo>()) out.push_back(r->key);
+        VideoProducePanel::ins->Close();
+        return out;
+    };
+    const std::vector<std::string> inOrder = {"甲", "乙", "丙"};
+    SaveAndRestart();
+    EXPECT_EQ(names(), inOrder);
+    EXPECT_EQ(rows(), made);
+    // Still so after a second round, and a deleted video leaves the list without a gap.
+    C().DeleteVideo(made[1]);
+    SaveAndRestart();
+    EXPECT_EQ(names(), (std::vector<std::string>{"甲", "丙"}));
+
+    // An older file has no order list: its records come in file order, none lost; a damaged
+    // list is logged and read the same way; the list itself is never a video.
+    auto file = ReadSlotJson("Video/Videos.kvs");
+    ASSERT_TRUE(file.contains("order"));
+    struct Case {
+        const char* what;
+        std::optional<engine::Json> order;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"no list", std::nullopt, {"丙", "甲"}},
+        {"a list that is no list", engine::Json(5), {"丙", "甲"}},
+        {"a list of numbers", engine::Json{1, 2}, {"丙", "甲"}},
+        {"a list naming one of two and a lost key", engine::Json{"nothing", made[0]}, {"甲", "丙"}},
+        {"a list naming a key twice",
+         engine::Json{made[0], made[0], made[2], made[0]},
+         {"甲", "丙"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto old = file;
+        if (c.order)
+            old["order"] = *c.order;
+        else
+            old.erase("order");
+        WriteSlotFile("Video/Videos.kvs", old.dump());
+        if (c.order && !(c.order->is_array() && (*c.order)[0].is_string()))
+            ExpectErrorLine("Video/Videos.kvs: order: a damaged order list");
+        Restart();
+        EXPECT_EQ(names(), c.names);
+        EXPECT_EQ(C().Find("order"), nullptr);
+    }
+}
+
 TEST_F(VideosTest, CombinationsListedTogetherAreAwardedOnce) {
     const auto& all = BehaviourCatalog::ins->videos;
     auto find = [&](const char* id) {
@@ -540,7 +699,7 @@ TEST_F(VideosTest, CombinationsListedTogetherAreAwardedOnce) {
     for (const Case& c : cases)
         EXPECT_EQ(VideoPlatform::Combinations(c.listed, d), c.awarded) << c.what;
 
-    // Opening the site hands its day's listing to the achievements service: with only the
+    // Opening the site hands its listing to the achievements service: with only the
     // kitchen pair's two videos to draw from, six draws bring both (or one of them six times).
     gametest::PinnedVideoSite pin({{"vid_cook", 1}, {"vid_talk", 1}}, 20);
     Ids granted;

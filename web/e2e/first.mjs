@@ -292,6 +292,13 @@ run({ startPage: true }, async ({ browser, url }) => {
       await page.setViewportSize(vp);
       const reach = await listReach(page, `${CREATE}/Right/Rows`);
       expect(reach.length === 0, `${vp.width}×${vp.height}: ${reach.join('; ')}`);
+      // Every point row shows at once: a new player never has to find the rest by scrolling.
+      const [scroll, client] = await page.evaluate((id) => {
+        const el = document.querySelector(`[data-wid="${id}"]`);
+        const box = el?.classList.contains('w-scroll') ? el : el?.querySelector('.w-scroll');
+        return box ? [box.scrollHeight, box.clientHeight] : [1, 0];
+      }, `${CREATE}/Right/Rows`);
+      expect(scroll <= client + 1, `${vp.width}×${vp.height}: the point rows scroll (${scroll} in ${client})`);
     }
     await page.setViewportSize(SMALL);
   });

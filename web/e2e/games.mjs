@@ -7,7 +7,7 @@
 // It tests the client as built in dist/ (npm run build).
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
-import { check, expect, offScreen, openGame, overlaps, readyTip, run, shot, sleep, startServer, stopServer, until, walkUntil, webDir } from './lib.mjs';
+import { check, confirmBehaviour, expect, offScreen, openGame, overlaps, run, shot, startServer, stopServer, until, useObject, webDir } from './lib.mjs';
 
 const wid = (page, id) => page.locator(`[data-wid="${id}"]`);
 const bin = path.resolve(webDir, process.env.LIFESIM_BIN || '../build/lifesim');
@@ -16,14 +16,7 @@ const PC = 'BehaviourCanvas/Computer';
 const BEH = 'BehaviourCanvas/Behavior';
 
 async function openComputer(page) {
-  for (let i = 0; i < 4 && !(await readyTip(page, '使用电脑')); i++) {
-    await walkUntil(page, async () => {
-      const p = await page.evaluate(() => window.__lifesim.objectWorldPos('Computer'));
-      return [p[0], p[2] + 0.9];
-    }, async () => !!(await readyTip(page, '使用电脑')), 40000, 'the usable 使用电脑 tip');
-    await sleep(400);
-  }
-  await (await until(() => readyTip(page, '使用电脑'), 5000, 'the 使用电脑 tip')).click();
+  await useObject(page, 'Computer', '使用电脑');
   await wid(page, `${PC}/Desktop`).waitFor({ state: 'visible', timeout: 5000 });
 }
 
@@ -69,14 +62,11 @@ run({}, async ({ browser, port, dataDir }) => {
         await wid(page, `${PC}/GameInfo/Actions/Play`).waitFor({ state: 'visible', timeout: 5000 });
       }
       await wid(page, `${PC}/GameInfo/Actions/Play`).click();
-      await wid(page, BEH).waitFor({ state: 'visible', timeout: 5000 });
-      const confirm = page.locator(`[data-wid^="${BEH}/"] button.w-button:visible`, { hasText: '确认' }).first();
-      await until(async () => (await confirm.count()) && (await confirm.isEnabled()), 5000, 'the confirm button');
-      const text = await wid(page, BEH).innerText();
-      expect(text.includes('玩游戏') && text.includes('熟练度'), `behaviour panel: ${text.slice(0, 160)}`);
-      await shot(page, `games-${size}-play`);
-      await confirm.click();
-      await wid(page, BEH).waitFor({ state: 'hidden', timeout: 8000 });
+      await confirmBehaviour(page, '玩游戏', { before: async () => {
+        const text = await wid(page, BEH).innerText();
+        expect(text.includes('熟练度'), `behaviour panel without the 熟练度 rows: ${text.slice(0, 160)}`);
+        await shot(page, `games-${size}-play`);
+      } });
       const hours = await until(async () => {
         const t = await wid(page, `${PC}/GameInfo/Facts/PlayTime`).innerText();
         return t.endsWith('时') && t !== '0时' ? t : null;

@@ -11,13 +11,12 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  buttonWith, check, expect, messageOnTop, offScreen, openGame, overlaps, readyTip, run, script, shot,
-  sleep, startServer, stopServer, until, walkUntil,
+  buttonWith, check, confirmBehaviour, expect, messageOnTop, offScreen, openGame, overlaps, run, script, shot,
+  sleep, startServer, stopServer, streamComments, until, useObject,
 } from './lib.mjs';
 
 const START = 'LiveCanvas/LiveStart';
 const LIVING = 'LiveCanvas/Living';
-const BEH = 'BehaviourCanvas/Behavior';
 const LIST = 'GuildCanvas/List';
 const INFO = 'GuildCanvas/Info';
 const DETAIL = 'GuildCanvas/Detail';
@@ -61,17 +60,6 @@ async function look(page, root, label) {
   expect(bad.length === 0, bad.join(' | '));
 }
 
-async function sitDown(page) {
-  for (let i = 0; i < 4 && !(await readyTip(page, '上机')); i++) {
-    await walkUntil(page, async () => {
-      const p = await page.evaluate(() => window.__lifesim.objectWorldPos('Seat01'));
-      return [p[0], p[2] + 0.9];
-    }, async () => !!(await readyTip(page, '上机')), 40000, 'the usable 上机 tip');
-    await sleep(300);
-  }
-  await (await until(() => readyTip(page, '上机'), 5000, 'the 上机 tip')).click();
-}
-
 async function openStartPage(page) {
   await sitDown(page);
   await (await until(() => buttonWith(page, '灯笼直播', { inDialog: true }), 5000, 'the 灯笼直播 icon')).click();
@@ -87,23 +75,11 @@ async function leaveSeat(page) {
 /** Opens a behaviour from the stream's buttons, moves its bar to `step` and confirms it. */
 async function perform(page, button, name, step = 0) {
   await wid(page, `${LIVING}/Buttons/${button}`).click();
-  await wid(page, BEH).waitFor({ state: 'visible', timeout: 5000 });
-  const confirm = page.locator(`[data-wid^="${BEH}/"] button.w-button:visible`, { hasText: '确认' }).first();
-  await until(async () => (await confirm.count()) && (await confirm.isEnabled()), 5000, 'the confirm button');
-  const t = (await wid(page, BEH).innerText()).replace(/\s+/g, ' ');
-  expect(t.includes(name), `behaviour panel: ${t.slice(0, 100)}`);
-  if (step) await page.locator(`[data-wid^="${BEH}/"] input[type=range]`).first().fill(String(step));
-  await confirm.click();
-  await wid(page, BEH).waitFor({ state: 'hidden', timeout: 5000 });
+  await confirmBehaviour(page, name, { step });
 }
 
-const comments = (page) => page.evaluate((root) => [...document.querySelectorAll(`[data-wid^="${root}/Comments/C"]`)]
-  .filter((el) => /\/C\d+$/.test(el.dataset.wid))
-  .map((el) => {
-    const reply = el.querySelector(`[data-wid="${el.dataset.wid}/Reply"]`);
-    return { id: el.dataset.wid, text: el.querySelector(`[data-wid="${el.dataset.wid}/Text"]`)?.innerText.trim() ?? '',
-      reply: !!reply && !!reply.offsetParent, enabled: !!reply && !reply.disabled };
-  }), LIVING);
+const comments = (page) => streamComments(page, LIVING);
+const sitDown = (page) => useObject(page, 'Seat01', '上机');
 
 const streamMoney = async (page) => num(await text(wid(page, `${LIVING}/Top/Money`)));
 

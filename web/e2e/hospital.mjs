@@ -22,10 +22,9 @@ async function tapTip(page, at, text) {
   for (let i = 0; i < 4; i++) {
     await walkUntil(page, async () => at, async () => !!(await readyTip(page, text)), 30000, `the ${text} tip`);
     const tip = await readyTip(page, text);
-    if (tip) {
-      await tip.click();
-      return;
-    }
+    // The avatar may drift out of the door's area after the stick is let go, fading the tip:
+    // walk back and try again rather than wait on a faded button.
+    if (tip && (await tip.click({ timeout: 3000 }).then(() => true, () => false))) return;
   }
   throw new Error(`the ${text} tip never stayed usable`);
 }

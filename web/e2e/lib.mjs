@@ -372,3 +372,51 @@ export async function walkAndTap(page, object, text, route = []) {
   expect(tip, `the ${text} tip went away`);
   await tip.click();
 }
+
+// ---- the behaviour panel, objects with tips, the stream page ------------------------------
+
+const BEHAVIOUR_PANEL = 'BehaviourCanvas/Behavior';
+
+/**
+ * Confirms the open behaviour panel and waits for it to close: checks that it names `name`,
+ * moves its duration bar to `step` when it has one, and runs `before()` (a screenshot, say) just
+ * before the tap.
+ */
+export async function confirmBehaviour(page, name = '', { step = 0, before = null, timeout = 8000 } = {}) {
+  const panel = page.locator(`[data-wid="${BEHAVIOUR_PANEL}"]`);
+  await panel.waitFor({ state: 'visible', timeout: 5000 });
+  const confirm = page.locator(`[data-wid^="${BEHAVIOUR_PANEL}/"] button.w-button:visible`, { hasText: '确认' }).first();
+  await until(async () => (await confirm.count()) && (await confirm.isEnabled()), 5000, 'the confirm button');
+  const text = (await panel.innerText()).replace(/\s+/g, ' ');
+  expect(text.includes(name), `behaviour panel without "${name}": ${text.slice(0, 120)}`);
+  const bar = page.locator(`[data-wid^="${BEHAVIOUR_PANEL}/"][data-wid$="/scrollbar"] input[type=range]`);
+  if (step > 0 && (await bar.count()) && (await bar.first().isVisible())) {
+    await bar.first().fill(String(step));
+    await sleep(300);
+  }
+  if (before) await before();
+  await confirm.click();
+  await panel.waitFor({ state: 'hidden', timeout });
+}
+
+/** Walks in front of `object` until its tip `text` can be pressed (walking back if it fades), and presses it. */
+export async function useObject(page, object, text) {
+  for (let i = 0; i < 4 && !(await readyTip(page, text)); i++) {
+    await walkUntil(page, async () => {
+      const p = await where(page, object);
+      expect(p, `no object "${object}" in the scene`);
+      return [p[0], p[1] + 0.9];
+    }, async () => !!(await readyTip(page, text)), 40000, `the usable ${text} tip`);
+    await sleep(300);
+  }
+  await (await until(() => readyTip(page, text), 5000, `the ${text} tip`)).click();
+}
+
+/** The comments on the stream page `root`: id, text, and whether a reply is shown and can be given. */
+export const streamComments = (page, root = 'LiveCanvas/Living') => page.evaluate((r) => [...document.querySelectorAll(`[data-wid^="${r}/Comments/C"]`)]
+  .filter((el) => /\/C\d+$/.test(el.dataset.wid))
+  .map((el) => {
+    const reply = el.querySelector(`[data-wid="${el.dataset.wid}/Reply"]`);
+    return { id: el.dataset.wid, text: el.querySelector(`[data-wid="${el.dataset.wid}/Text"]`)?.innerText.trim() ?? '',
+      reply: !!reply && !!reply.offsetParent, enabled: !!reply && !reply.disabled };
+  }), root);

@@ -5,44 +5,21 @@
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/live.mjs
 // It tests the client as built in dist/ (npm run build).
-import { buttonWith, check, expect, offScreen, openGame, overlaps, readyTip, run, script, shot, sleep, until, walkUntil } from './lib.mjs';
+import { buttonWith, check, confirmBehaviour, expect, offScreen, openGame, overlaps, run, script, shot, streamComments, until, useObject } from './lib.mjs';
+
+const comments = (page) => streamComments(page);
+const sitDown = (page) => useObject(page, 'Seat01', '上机');
 
 const START = 'LiveCanvas/LiveStart';
 const LIVING = 'LiveCanvas/Living';
-const BEH = 'BehaviourCanvas/Behavior';
 const wid = (page, id) => page.locator(`[data-wid="${id}"]`);
 const text = async (page, id) => (await wid(page, id).innerText()).trim();
 
-async function sitDown(page) {
-  for (let i = 0; i < 4 && !(await readyTip(page, '上机')); i++) {
-    await walkUntil(page, async () => {
-      const p = await page.evaluate(() => window.__lifesim.objectWorldPos('Seat01'));
-      return [p[0], p[2] + 0.9];
-    }, async () => !!(await readyTip(page, '上机')), 40000, 'the usable 上机 tip');
-    await sleep(300);
-  }
-  await (await until(() => readyTip(page, '上机'), 5000, 'the 上机 tip')).click();
-}
-
-async function confirmBehaviour(page, name) {
-  await wid(page, BEH).waitFor({ state: 'visible', timeout: 5000 });
-  const confirm = page.locator(`[data-wid^="${BEH}/"] button.w-button:visible`, { hasText: '确认' }).first();
-  await until(async () => (await confirm.count()) && (await confirm.isEnabled()), 5000, 'the confirm button');
-  const t = (await wid(page, BEH).innerText()).replace(/\s+/g, ' ');
-  expect(t.includes(name), `behaviour panel: ${t.slice(0, 100)}`);
-  await confirm.click();
-  await wid(page, BEH).waitFor({ state: 'hidden', timeout: 5000 });
-}
-
-const comments = (page) => page.evaluate((root) => [...document.querySelectorAll(`[data-wid^="${root}/Comments/C"]`)]
-  .filter((el) => /\/C\d+$/.test(el.dataset.wid))
-  .map((el) => {
-    const reply = el.querySelector(`[data-wid="${el.dataset.wid}/Reply"]`);
-    return { id: el.dataset.wid, text: el.querySelector(`[data-wid="${el.dataset.wid}/Text"]`)?.innerText.trim() ?? '',
-      reply: !!reply && !!reply.offsetParent, enabled: !!reply && !reply.disabled };
-  }), LIVING);
-
-const prepare = (dataDir) => script(dataDir, ['game.new', 'prop.add Popularity 1500', 'prop.add Talk 400', 'prop.add Money 800', 'save']);
+// The character also wrote a song at the studio's desk, to sing on stream.
+const prepare = (dataDir) => script(dataDir, ['game.new', 'frames 120', 'prop.add Popularity 1500', 'prop.add Talk 400', 'prop.add Money 800',
+  'prop.add Music 300', 'prop.add Voice 500', 'prop.add Inspiration 200', 'wait 10:30', 'goto Door_Out', 'goto Door_Music',
+  'near SongDesk', 'song.write 0', 'song.write 0', 'song.write 0', 'song.write 0', 'song.compose 1 2 3 4 "晚歌"', 'goto Exit', 'save']);
+const SONGS = 'MusicCanvas/Songs';
 
 run({ serverArgs: ['--scene', 'NetCafe'], prepare }, async ({ browser, url }) => {
   for (const [w, h] of [[1280, 720], [844, 390]]) {
@@ -92,6 +69,26 @@ run({ serverArgs: ['--scene', 'NetCafe'], prepare }, async ({ browser, url }) =>
       const money = await text(page, `${LIVING}/Top/Money`);
       expect(/^\d+元$/.test(money), `money ${money}`);
       await shot(page, `live-${size}-replied`);
+    });
+
+    await check(`${size}: 唱歌 opens the song list over the stream and the song is performed`, page, async () => {
+      await wid(page, `${LIVING}/Buttons/Sing`).click();
+      await wid(page, SONGS).waitFor({ state: 'visible', timeout: 5000 });
+      const row = page.locator(`[data-wid^="${SONGS}/"][data-wid$="/Play"]:visible`).first();
+      await until(async () => (await row.count()) > 0, 5000, 'a song to sing');
+      expect((await wid(page, SONGS).innerText()).includes('晚歌'), 'the song list does not show 晚歌');
+      const off = await offScreen(page, SONGS);
+      expect(off.length === 0, `off screen: ${off.join(', ')}`);
+      const over = await overlaps(page, SONGS);
+      expect(over.length === 0, `overlapping: ${over.slice(0, 4).join('; ')}`);
+      await shot(page, `live-${size}-songs`);
+      const before = (await comments(page)).filter((c) => c.text.includes('直播效果：')).length;
+      await row.click();
+      await confirmBehaviour(page, '唱');
+      await until(async () => (await comments(page)).filter((c) => c.text.includes('直播效果：')).length > before, 5000, 'the song\'s performance comment');
+      await shot(page, `live-${size}-sung`);
+      await page.locator(`[data-wid^="${SONGS}/"] button.w-button:visible`, { hasText: '关闭' }).first().click();
+      await wid(page, SONGS).waitFor({ state: 'hidden', timeout: 5000 });
     });
 
     await check(`${size}: 下播 shows the totals`, page, async () => {

@@ -175,6 +175,10 @@ run({}, async ({ browser, port, dataDir }) => {
     const shelf = page3.locator(`[data-wid^="${PC}/Producer/List/"][data-wid$="/Shelf"]`).first();
     await shelf.waitFor({ state: 'visible', timeout: 5000 });
     await shootBoth(page3, `${PC}/Producer`, 'producer-off');
+    // The freshness bar is a slim gauge like the boosting board's (its handle is hidden with it).
+    const gauge = await page3.locator(`[data-wid^="${PC}/Producer/List/"][data-wid$="/Fresh"] input`).first()
+      .evaluate((el) => getComputedStyle(el).height);
+    expect(gauge === '10px', `the freshness bar is ${gauge} high, a slider rather than a gauge`);
     const price = page3.locator(`[data-wid^="${PC}/Producer/List/"][data-wid$="/PriceField"] input`).first();
     await price.fill('abc');
     await price.press('Enter');

@@ -7,26 +7,16 @@
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/videos.mjs
 // It tests the client as built in dist/ (npm run build).
-import { bothSizes, buttonWith, check, expect, messageOnTop, offScreen, openGame, overlaps, readyTip, run, script, sleep, until, walkUntil } from './lib.mjs';
+import { bothSizes, buttonWith, check, confirmBehaviour, expect, messageOnTop, offScreen, openGame, overlaps, run, script, sleep, until, useObject } from './lib.mjs';
 
 const PC = 'BehaviourCanvas/Computer';
 const LIST = `${PC}/Workshop`;
 const CREATE = `${PC}/CreateVideo`;
 const RECORD = `${PC}/RecordVideo`;
-const BEH = 'BehaviourCanvas/Behavior';
 const wid = (page, id) => page.locator(`[data-wid="${id}"]`);
 const text = async (page, id) => (await wid(page, id).innerText()).trim();
 
-async function sitDown(page) {
-  for (let i = 0; i < 4 && !(await readyTip(page, '上机')); i++) {
-    await walkUntil(page, async () => {
-      const p = await page.evaluate(() => window.__lifesim.objectWorldPos('Seat01'));
-      return [p[0], p[2] + 0.9];
-    }, async () => !!(await readyTip(page, '上机')), 40000, 'the usable 上机 tip');
-    await sleep(300);
-  }
-  await (await until(() => readyTip(page, '上机'), 5000, 'the 上机 tip')).click();
-}
+const sitDown = (page) => useObject(page, 'Seat01', '上机');
 
 // Every control on screen and no labels over one another, at the size the page has now.
 async function fits(page, root) {
@@ -39,18 +29,7 @@ async function fits(page, root) {
 // Opens the action panel through `button`, moves its bar to `step` (when it has one) and confirms.
 async function runAction(page, button, name, step = 0) {
   await button.click();
-  await wid(page, BEH).waitFor({ state: 'visible', timeout: 5000 });
-  const confirm = page.locator(`[data-wid^="${BEH}/"] button.w-button:visible`, { hasText: '确认' }).first();
-  await until(async () => (await confirm.count()) && (await confirm.isEnabled()), 5000, 'the confirm button');
-  const t = (await wid(page, BEH).innerText()).replace(/\s+/g, ' ');
-  expect(t.includes(name), `behaviour panel: ${t.slice(0, 120)}`);
-  const bar = page.locator(`[data-wid^="${BEH}/"][data-wid$="/scrollbar"] input[type=range]`);
-  if (step > 0 && (await bar.count()) && (await bar.first().isVisible())) {
-    await bar.first().fill(String(step));
-    await sleep(300);
-  }
-  await confirm.click();
-  await wid(page, BEH).waitFor({ state: 'hidden', timeout: 8000 });
+  await confirmBehaviour(page, name, { step });
 }
 
 const rows = (page) => page.locator(`.c-videos-row[data-wid^="${LIST}/List/"]`);
