@@ -68,8 +68,8 @@ run({ serverArgs: ['--scene', 'Village1'], prepare }, async ({ browser, url }) =
   const page = await context.newPage();
   await check('walking to the stall and opening it', page, async () => {
     await openGame(page, url);
-    // Round the bank's block and up the square's east side.
-    await walkAndTap(page, 'Stall_Square', '摆摊', [[52, 44], [72, 44], [78, 54]]);
+    // From the first entrance: the streets round the bank's block, then up the square.
+    await walkAndTap(page, 'Stall_Square', '摆摊', [[30, 22], [30, 40], [46, 40], [74, 40], [75.5, 48], [77, 56]]);
     await wid(page, ROOT).waitFor({ state: 'visible', timeout: 5000 });
     await until(async () => (await text(part(page, 'HotText'))).startsWith('人气：'), 3000, 'the Hot text');
     expect((await text(wid(page, `${row('01')}/Name`))) === '气球', 'the first row is 气球');
