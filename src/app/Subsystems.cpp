@@ -18,6 +18,7 @@
 #include "scenes/ScenesSubsystem.h"
 #include "settings/SettingsSubsystem.h"
 #include "shops/ShopsSubsystem.h"
+#include "stall/StallSubsystem.h"
 #include "start/StartSubsystem.h"
 #include "takeout/TakeoutSubsystem.h"
 #include "ui/UiSubsystem.h"
@@ -49,6 +50,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &ScenesSubsystem(),
         &PhoneSubsystem(),
         &TakeoutSubsystem(),
+        &StallSubsystem(),
         &HealthSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
         &SettingsSubsystem(),

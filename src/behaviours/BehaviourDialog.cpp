@@ -35,19 +35,26 @@ bool BehaviourDialog::Run(const std::string& chart, Prepare prepare, std::string
         engine::Log::Error("behaviour dialogue \"" + chart + "\" is not defined");
         return false;
     }
+    return RunChart(*cat->dialogues.Find(chart), Operations(), std::move(prepare),
+                    std::move(title));
+}
+
+bool BehaviourDialog::RunChart(const engine::Flowchart& chart,
+                               const engine::DialogueOperations& ops, Prepare prepare,
+                               std::string title) {
+    Pending p{&chart, &ops, std::move(prepare), std::move(title)};
     if (runner_ && runner_->Running()) {
-        pending_.push_back({chart, std::move(prepare), std::move(title)});
+        pending_.push_back(std::move(p));
         return true;
     }
-    return StartNow({chart, std::move(prepare), std::move(title)});
+    return StartNow(p);
 }
 
 bool BehaviourDialog::StartNow(const Pending& p) {
-    const engine::Flowchart* fc = BehaviourCatalog::ins->dialogues.Find(p.chart);
-    if (!fc) return false;
+    if (!p.chart) return false;
     if (runner_) retired_.push_back(std::move(runner_));
     subs_.clear();
-    runner_ = std::make_unique<engine::DialogueRunner>(*fc, &Operations());
+    runner_ = std::make_unique<engine::DialogueRunner>(*p.chart, p.ops);
     subs_.push_back(runner_->OnSay().Add(
         [this](const std::string& w, const std::string& text) { ShowSay(w, text); }));
     subs_.push_back(runner_->OnMenu().Add(

@@ -30,6 +30,10 @@ public:
     // options) before it starts. A dialogue asked for while another plays waits for its end.
     // `title` heads the window until the first line replaces it (a menu opened at once).
     bool Run(const std::string& chart, Prepare prepare = {}, std::string title = {});
+    // The same for a flowchart another part loaded with its own operations; the chart and the
+    // operations must outlive the dialogue.
+    bool RunChart(const engine::Flowchart& chart, const engine::DialogueOperations& ops,
+                  Prepare prepare = {}, std::string title = {});
     bool IsOpen() const;
     engine::DialogueRunner* Runner() const { return runner_.get(); }
     void Continue();
@@ -47,7 +51,8 @@ public:
 
 private:
     struct Pending {
-        std::string chart;
+        const engine::Flowchart* chart = nullptr;
+        const engine::DialogueOperations* ops = nullptr;
         Prepare prepare;
         std::string title;
     };

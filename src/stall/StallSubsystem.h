@@ -1,0 +1,10 @@
+// The street stall's descriptor.
+#pragma once
+
+#include "engine/Subsystem.h"
+
+namespace lifesim {
+
+const engine::Subsystem& StallSubsystem();
+
+}  // namespace lifesim
