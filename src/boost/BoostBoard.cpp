@@ -157,11 +157,13 @@ void BoostBoard::Rebuild() {
         row.countDownBar = &cd.CreateChild("Bar").AddComponent<engine::Slider>();
         row.countDownBar->SetRange(0, 1, false);
         row.countDownBar->SetInteractable(false);
+        row.countDownBar->SetStyleClass("gauge");
         auto& done = ui::AddPanel(obj, "Complete", "column");
         row.completeText = &ui::AddText(done, "Text", "", "small");
         row.completeBar = &done.CreateChild("Bar").AddComponent<engine::Slider>();
         row.completeBar->SetRange(0, 1, false);
         row.completeBar->SetInteractable(false);
+        row.completeBar->SetStyleClass("gauge");
         PLOrderRow* rp = &row;
         row.takeBtn = &ui::AddButton(obj, "Take", "接单");
         row.takeBtn->onClick.AddForever([rp] { rp->GetOrder(); });

@@ -575,6 +575,7 @@ void MusicProducerCanvas::BuildRows() {
             row.freshBar = &bottom.CreateChild("Fresh").AddComponent<engine::Slider>();
             row.freshBar->SetRange(0, 1, false);
             row.freshBar->SetInteractable(false);
+            row.freshBar->SetStyleClass("gauge");
             row.priceField = &bottom.CreateChild("PriceField").AddComponent<engine::InputField>();
             row.priceField->SetPlaceholder("价格");
             row.priceField->SetCharacterLimit(10);

@@ -572,7 +572,7 @@ GroundStallCanvas& GroundStallCanvas::Build(engine::Engine& e) {
     c.hotBar = &bar.AddComponent<engine::Slider>();
     c.hotBar->SetRange(0, MaxHot, true);
     c.hotBar->SetInteractable(false);
-    c.hotBar->SetStyleClass("stall-hot");
+    c.hotBar->SetStyleClass("stall-hot gauge");
     c.shelfText = &AddText(*s.header, "Shelf", "", "small stall-shelf");
     // The guests' line sits above the goods: the rows need the sheet's whole width.
     s.controls->SetActive(false);
