@@ -521,6 +521,14 @@ const BehaviourCatalog* BehaviourCatalog::Latest() {
     return Content().Latest();
 }
 
+const BehaviorData* BehaviourCatalog::Resolve(const std::string& id, const char* file,
+                                              const std::string& key, engine::DataErrors& errors) {
+    const BehaviourCatalog* cat = Latest();
+    const BehaviorData* b = cat ? cat->Find(id) : nullptr;
+    if (!b) errors.Add(file, key, "behaviour \"" + id + "\" is not defined");
+    return b;
+}
+
 std::unique_ptr<BehaviourCatalog> BehaviourCatalog::Read(const std::string& contentDir,
                                                          engine::DataErrors& errors) {
     engine::DataErrors mine;

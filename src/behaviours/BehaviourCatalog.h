@@ -118,6 +118,10 @@ public:
     // What other catalogues resolve behaviour IDs against: the data being loaded while a load
     // runs, else `ins`.
     static const BehaviourCatalog* Latest();
+    // Another catalogue's reference to a behaviour, resolved against Latest(): the behaviour, or
+    // nothing and the problem `file: key: behaviour "id" is not defined`.
+    static const BehaviorData* Resolve(const std::string& id, const char* file,
+                                       const std::string& key, engine::DataErrors& errors);
 };
 
 // The behaviour catalogue (data/behaviours); after the property catalogue, whose records the

@@ -221,6 +221,22 @@ struct Catalogue {
     std::function<void(bool install)> finish;
 };
 
+// A catalogue that reads into one LoadedContent: clearing and finishing the load go to it.
+template <class T>
+Catalogue ContentCatalogue(std::string name, LoadedContent<T>& content,
+                           std::function<void(const std::string&, DataErrors&)> read,
+                           std::function<void(DataErrors&)> resolve = nullptr,
+                           std::function<void(DataErrors&)> check = nullptr) {
+    // A phase with nothing to do is a no-op, so a caller may run any hook it holds.
+    const auto none = [](DataErrors&) {};
+    return Catalogue{std::move(name),
+                     std::move(read),
+                     resolve ? std::move(resolve) : none,
+                     check ? std::move(check) : none,
+                     [&content] { content.Clear(); },
+                     [&content](bool install) { content.Finish(install); }};
+}
+
 // A catalogue whose load is one loader object: `read` makes `load` and reads every file into
 // it, the loader's Resolve() and Check() run with the errors of their phase (SetErrors), and
 // the loader is dropped when the load finishes, before `finish` installs or drops the data.

@@ -105,11 +105,8 @@ void Read(const std::string& contentDir, engine::DataErrors& errors) {
 
 void Resolve(engine::DataErrors& errors) {
     if (!g_staged) return;
-    const BehaviourCatalog* cat = BehaviourCatalog::Latest();
-    auto find = [&](const std::string& id, const char* key) -> const BehaviorData* {
-        const BehaviorData* d = cat ? cat->Find(id) : nullptr;
-        if (!d) errors.Add(kFile, key, "behaviour \"" + id + "\" is not defined");
-        return d;
+    auto find = [&](const std::string& id, const char* key) {
+        return BehaviourCatalog::Resolve(id, kFile, key, errors);
     };
     g_staged->playGameData = find(g_staged->playBehaviourID, "playBehaviour");
     if (!g_staged->liveBehaviourID.empty())

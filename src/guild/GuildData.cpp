@@ -126,8 +126,8 @@ void CheckGuildData(const GuildControllerSoData& d, const std::string& file,
 }
 
 const engine::Catalogue& GuildCatalogue() {
-    static const engine::Catalogue catalogue{
-        "guild",
+    static const engine::Catalogue catalogue = engine::ContentCatalogue(
+        "guild", g_loaded,
         [](const std::string& contentDir, engine::DataErrors& errors) {
             auto& d = g_loaded.Stage();
             auto doc = engine::ReadJsonFile(
@@ -138,9 +138,7 @@ const engine::Catalogue& GuildCatalogue() {
         nullptr,
         [](engine::DataErrors& errors) {
             if (auto* d = g_loaded.Staged()) CheckGuildData(*d, kShown, errors);
-        },
-        [] { g_loaded.Clear(); },
-        [](bool install) { g_loaded.Finish(install); }};
+        });
     return catalogue;
 }
 

@@ -290,8 +290,8 @@ void Check(const HealthData& hd, engine::DataErrors& errors) {
 }  // namespace
 
 const engine::Catalogue& HealthCatalogue() {
-    static const engine::Catalogue catalogue{
-        "health",
+    static const engine::Catalogue catalogue = engine::ContentCatalogue(
+        "health", Content(),
         [](const std::string& contentDir, engine::DataErrors& errors) {
             auto& hd = Content().Stage();
             const auto dir = (std::filesystem::path(contentDir) / "health").string();
@@ -303,9 +303,7 @@ const engine::Catalogue& HealthCatalogue() {
         },
         [](engine::DataErrors& errors) {
             if (auto* hd = Content().Staged()) Check(*hd, errors);
-        },
-        [] { Content().Clear(); },
-        [](bool install) { Content().Finish(install); }};
+        });
     return catalogue;
 }
 

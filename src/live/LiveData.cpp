@@ -73,12 +73,11 @@ void Read(const std::string& dir, engine::DataErrors& errors) {
 
 void Resolve(engine::DataErrors& errors) {
     LiveSo* so = gLoaded.Staged();
-    const BehaviourCatalog* cat = BehaviourCatalog::Latest();
-    if (!so || !cat) return;
+    // Without the behaviour catalogue its own load has said what is wrong.
+    if (!so || !BehaviourCatalog::Latest()) return;
     auto find = [&](const std::string& id, const char* key, const BehaviorData*& out) {
-        if (id.empty()) return;
-        out = cat->Find(id);
-        if (!out) errors.Add(kFile, std::string("stream.") + key, "no behaviour \"" + id + "\"");
+        if (!id.empty())
+            out = BehaviourCatalog::Resolve(id, kFile, std::string("stream.") + key, errors);
     };
     find(so->talkBehaviourId, "talkBehaviour", so->talkBehaviour);
     find(so->lowBehaviourId, "lowBehaviour", so->lowBehaviour);
@@ -88,12 +87,7 @@ void Resolve(engine::DataErrors& errors) {
 }  // namespace
 
 const engine::Catalogue& LiveCatalogue() {
-    static const engine::Catalogue kCat{"live",
-                                        Read,
-                                        Resolve,
-                                        [](engine::DataErrors&) {},
-                                        [] { gLoaded.Clear(); },
-                                        [](bool install) { gLoaded.Finish(install); }};
+    static const engine::Catalogue kCat = engine::ContentCatalogue("live", gLoaded, Read, Resolve);
     return kCat;
 }
 

@@ -167,12 +167,9 @@ void Read(const std::string& dir, engine::DataErrors& errors) {
 
 void Resolve(engine::DataErrors& errors) {
     MusicSo* so = gLoaded.Staged();
-    const BehaviourCatalog* cat = BehaviourCatalog::Latest();
     if (!so) return;
     auto find = [&](const std::string& id, const char* key, const BehaviorData*& out) {
-        if (id.empty()) return;
-        out = cat ? cat->Find(id) : nullptr;
-        if (!out) errors.Add(kFile, key, "behaviour \"" + id + "\" is not defined");
+        if (!id.empty()) out = BehaviourCatalog::Resolve(id, kFile, key, errors);
     };
     find(so->fragmentBehaviourId, "fragmentBehaviour", so->fragmentBehaviour);
     find(so->restaurantBehaviourId, "restaurantBehaviour", so->restaurantBehaviour);
@@ -183,12 +180,7 @@ void Resolve(engine::DataErrors& errors) {
 }  // namespace
 
 const engine::Catalogue& MusicCatalogue() {
-    static const engine::Catalogue kCat{"music",
-                                        Read,
-                                        Resolve,
-                                        [](engine::DataErrors&) {},
-                                        [] { gLoaded.Clear(); },
-                                        [](bool install) { gLoaded.Finish(install); }};
+    static const engine::Catalogue kCat = engine::ContentCatalogue("music", gLoaded, Read, Resolve);
     return kCat;
 }
 

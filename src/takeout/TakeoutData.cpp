@@ -226,8 +226,8 @@ void CheckTakeoutData(const TakeoutControllerSo& d, const std::string& file,
 }
 
 const engine::Catalogue& TakeoutCatalogue() {
-    static const engine::Catalogue catalogue{
-        "takeout",
+    static const engine::Catalogue catalogue = engine::ContentCatalogue(
+        "takeout", g_takeoutLoaded,
         [](const std::string& contentDir, engine::DataErrors& errors) {
             g_takeoutContentDir = contentDir;
             auto& d = g_takeoutLoaded.Stage();
@@ -240,9 +240,7 @@ const engine::Catalogue& TakeoutCatalogue() {
         [](engine::DataErrors& errors) {
             if (auto* d = g_takeoutLoaded.Staged())
                 CheckTakeoutData(*d, kTakeoutShown, errors, TakeoutSceneHasName);
-        },
-        [] { g_takeoutLoaded.Clear(); },
-        [](bool install) { g_takeoutLoaded.Finish(install); }};
+        });
     return catalogue;
 }
 

@@ -128,10 +128,8 @@ void Read(const std::string& contentDir, engine::DataErrors& errors) {
 void Resolve(engine::DataErrors& errors) {
     if (!g_staged) return;
     const BehaviourCatalog* cat = BehaviourCatalog::Latest();
-    auto find = [&](const std::string& id, const char* key) -> const BehaviorData* {
-        const BehaviorData* b = cat ? cat->Find(id) : nullptr;
-        if (!b) errors.Add(kFile, key, "behaviour \"" + id + "\" is not defined");
-        return b;
+    auto find = [&](const std::string& id, const char* key) {
+        return BehaviourCatalog::Resolve(id, kFile, key, errors);
     };
     g_staged->recordGameBehaviorData = find(g_staged->recordBehaviourID, "recordBehaviour");
     g_staged->postProductionBehviorData =

@@ -349,7 +349,7 @@ TEST_F(LiveDataTest, RefusesBrokenTuning) {
          "stream.priceFloatArea: the lower factor is above the upper one"},
         {"lowPerformanceFanCount", "[1]", "stream.lowPerformanceFanCount: expected a pair"},
         {"LivingNormalCommet", "[]", "stream.LivingNormalCommet: needs at least one text"},
-        {"talkBehaviour", "\"beh_nothing\"", "stream.talkBehaviour: no behaviour \"beh_nothing\""},
+        {"talkBehaviour", "\"beh_nothing\"", "stream.talkBehaviour: behaviour \"beh_nothing\" is not defined"},
         {"unknownKey", "1", "unknownKey"},
     };
     for (const auto& c : kCases) {
