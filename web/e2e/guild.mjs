@@ -11,8 +11,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  buttonWith, check, confirmBehaviour, expect, messageOnTop, offScreen, openGame, overlaps, run, script, shot,
-  sleep, startServer, stopServer, streamComments, until, useObject,
+  buttonWith, check, confirmBehaviour, expect, lookAtBothSizes, messageOnTop, openGame, run, script, shot, sleep, startServer, stopServer, streamComments, until, useObject,
 } from './lib.mjs';
 
 const START = 'LiveCanvas/LiveStart';
@@ -23,7 +22,6 @@ const DETAIL = 'GuildCanvas/Detail';
 const WITHDRAW = 'GuildCanvas/Withdraw';
 const QUIT = 'GuildCanvas/Quit';
 const DIALOG = 'BehaviourCanvas/Dialog';
-const SIZES = [[1280, 720], [844, 390]];
 
 const wid = (page, id) => page.locator(`[data-wid="${id}"]`);
 // The widget under `root` whose id ends in `/leaf` (sheets put their parts a level or two down).
@@ -31,34 +29,14 @@ const part = (page, root, leaf) => page.locator(`[data-wid^="${root}/"][data-wid
 const text = async (loc) => (await loc.innerText()).trim();
 const num = (s) => Number(String(s).replace(/[^\d.-]/g, ''));
 const answer = (out) => out.trim().split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
-const frames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 
 /** What a player could not read: texts of `root` carrying no real number or a left-over placeholder. */
-const unreal = (page, root) => page.evaluate((root) => [...document.querySelectorAll(`[data-wid^="${root}/"].w-text, [data-wid^="${root}/"] button`)]
-  .filter((el) => el.offsetParent)
-  .map((el) => el.textContent.trim())
-  .filter((t) => /NaN|undefined|null|Infinity|inf\b|\{\d\}|e[+-]\d/.test(t)), root);
 
 /**
  * Checks a screen at both sizes — every control on screen without scrolling, no overlapping
  * labels, only real numbers — and photographs it; ends at the phone size the run plays at.
  */
-async function look(page, root, label) {
-  const bad = [];
-  for (const [w, h] of SIZES) {
-    await page.setViewportSize({ width: w, height: h });
-    await frames(page);
-    await sleep(150);
-    await shot(page, `guild-${label}-${w}x${h}`);
-    const off = await offScreen(page, root);
-    if (off.length) bad.push(`${w}x${h} off screen: ${off.join(', ')}`);
-    const over = await overlaps(page, root, { sliders: true });
-    if (over.length) bad.push(`${w}x${h} overlapping: ${over.slice(0, 4).join('; ')}`);
-    const odd = await unreal(page, root);
-    if (odd.length) bad.push(`${w}x${h} not a number: ${odd.slice(0, 4).join('; ')}`);
-  }
-  expect(bad.length === 0, bad.join(' | '));
-}
+const look = (page, root, label) => lookAtBothSizes(page, root, `guild-${label}`);
 
 async function openStartPage(page) {
   await sitDown(page);

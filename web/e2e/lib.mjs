@@ -420,3 +420,32 @@ export const streamComments = (page, root = 'LiveCanvas/Living') => page.evaluat
     return { id: el.dataset.wid, text: el.querySelector(`[data-wid="${el.dataset.wid}/Text"]`)?.innerText.trim() ?? '',
       reply: !!reply && !!reply.offsetParent, enabled: !!reply && !reply.disabled };
   }), root);
+
+/** Texts of `root` that show no real number: NaN, undefined, a placeholder, an exponent. */
+export const unrealNumbers = (page, root) => page.evaluate((r) => [...document.querySelectorAll(`[data-wid^="${r}/"].w-text, [data-wid^="${r}/"] button`)]
+  .filter((el) => el.offsetParent)
+  .map((el) => el.textContent.trim())
+  .filter((t) => /NaN|undefined|null|Infinity|\{\d\}|e[+-]\d/.test(t)), root);
+
+/**
+ * Looks at the screen under `root` at 1280×720 and then 844×390 (where the runs go on): each
+ * size photographed as `<label>-WxH`, every control on screen, no overlapping labels, only real
+ * numbers. Without a root only the photographs are taken.
+ */
+export async function lookAtBothSizes(page, root, label) {
+  const bad = [];
+  for (const [w, h] of [[1280, 720], [844, 390]]) {
+    await page.setViewportSize({ width: w, height: h });
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await sleep(150);
+    await shot(page, `${label}-${w}x${h}`);
+    if (!root) continue;
+    const off = await offScreen(page, root);
+    if (off.length) bad.push(`${w}x${h} off screen: ${off.join(', ')}`);
+    const over = await overlaps(page, root, { sliders: true });
+    if (over.length) bad.push(`${w}x${h} overlapping: ${over.slice(0, 4).join('; ')}`);
+    const odd = await unrealNumbers(page, root);
+    if (odd.length) bad.push(`${w}x${h} not a number: ${odd.slice(0, 4).join('; ')}`);
+  }
+  expect(bad.length === 0, bad.join(' | '));
+}

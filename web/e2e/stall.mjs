@@ -7,12 +7,11 @@
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/stall.mjs
 // It tests the client as built in dist/ (npm run build).
 import {
-  check, expect, messageOnTop, offScreen, openGame, overlaps, run, script, shot, sleep, until, walkAndTap,
+  check, expect, lookAtBothSizes, messageOnTop, openGame, run, script, shot, sleep, until, walkAndTap,
 } from './lib.mjs';
 
 const ROOT = 'GroundStallCanvas/Stall';
 const DIALOG = 'BehaviourCanvas/Dialog';
-const SIZES = [[1280, 720], [844, 390]];
 // ID, wholesale price: the catalogue's six goods.
 const GOODS = [['01', 3], ['02', 5], ['03', 12], ['04', 8], ['05', 6], ['06', 25]];
 
@@ -20,32 +19,12 @@ const wid = (page, id) => page.locator(`[data-wid="${id}"]`);
 const part = (page, leaf) => page.locator(`[data-wid^="${ROOT}/"][data-wid$="/${leaf}"]`).first();
 const text = async (loc) => ((await loc.count()) ? (await loc.first().innerText()).trim() : '');
 const num = (s) => Number(String(s).replace(/[^\d.-]/g, ''));
-const frames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 const bubbles = (page) => page.evaluate((root) => [...document.querySelectorAll(`[data-wid^="${root}/"][data-wid*="/Guests/Guest"]`)]
   .filter((el) => el.offsetParent).map((el) => el.textContent.trim()), ROOT);
 const hot = async (page) => num(await text(part(page, 'HotText')));
 
-const unreal = (page, root) => page.evaluate((root) => [...document.querySelectorAll(`[data-wid^="${root}/"].w-text, [data-wid^="${root}/"] button`)]
-  .filter((el) => el.offsetParent)
-  .map((el) => el.textContent.trim())
-  .filter((t) => /NaN|undefined|null|Infinity|\{\d\}|e[+-]\d/.test(t)), root);
 
-async function look(page, root, label) {
-  const bad = [];
-  for (const [w, h] of SIZES) {
-    await page.setViewportSize({ width: w, height: h });
-    await frames(page);
-    await sleep(150);
-    await shot(page, `stall-${label}-${w}x${h}`);
-    const off = await offScreen(page, root);
-    if (off.length) bad.push(`${w}x${h} off screen: ${off.join(', ')}`);
-    const over = await overlaps(page, root, { sliders: true });
-    if (over.length) bad.push(`${w}x${h} overlapping: ${over.slice(0, 4).join('; ')}`);
-    const odd = await unreal(page, root);
-    if (odd.length) bad.push(`${w}x${h} not a number: ${odd.slice(0, 4).join('; ')}`);
-  }
-  expect(bad.length === 0, bad.join(' | '));
-}
+const look = (page, root, label) => lookAtBothSizes(page, root, `stall-${label}`);
 
 const row = (id) => `${ROOT}/Body/Rows/Goods/Row${id}`;
 async function type(page, id, leaf, value) {

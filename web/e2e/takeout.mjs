@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  check, expect, offScreen, openGame, overlaps, run, script, shot, sleep, startServer, stopServer, until, walkUntil, webDir,
+  check, expect, lookAtBothSizes, openGame, run, script, sleep, startServer, stopServer, until, walkUntil, webDir,
 } from './lib.mjs';
 
 const bin = path.resolve(webDir, process.env.LIFESIM_BIN || '../build/lifesim');
@@ -25,37 +25,15 @@ const PHONE = 'PhoneCanvas/Phone';
 const REG = 'TakeoutCanvas/Register';
 const MAIN = 'TakeoutCanvas/Main';
 const QUIT = 'TakeoutCanvas/Quit';
-const SIZES = [[1280, 720], [844, 390]];
 
 const wid = (page, id) => page.locator(`[data-wid="${id}"]`);
 const part = (page, root, leaf) => page.locator(`[data-wid^="${root}/"][data-wid$="/${leaf}"]`).first();
 const text = async (loc) => (await loc.innerText()).trim();
 const answer = (out) => out.trim().split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
-const frames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 const rows = (page) => page.locator(`[data-wid^="${MAIN}/"][data-wid*="/Orders/Order"].c-takeout-row`);
 
-const unreal = (page, root) => page.evaluate((root) => [...document.querySelectorAll(`[data-wid^="${root}/"].w-text, [data-wid^="${root}/"] button`)]
-  .filter((el) => el.offsetParent)
-  .map((el) => el.textContent.trim())
-  .filter((t) => /NaN|undefined|null|Infinity|\{\d\}/.test(t)), root);
 
-async function look(page, root, label) {
-  const bad = [];
-  for (const [w, h] of SIZES) {
-    await page.setViewportSize({ width: w, height: h });
-    await frames(page);
-    await sleep(150);
-    await shot(page, `takeout-${label}-${w}x${h}`);
-    if (!root) continue;
-    const off = await offScreen(page, root);
-    if (off.length) bad.push(`${w}x${h} off screen: ${off.join(', ')}`);
-    const over = await overlaps(page, root);
-    if (over.length) bad.push(`${w}x${h} overlapping: ${over.slice(0, 4).join('; ')}`);
-    const odd = await unreal(page, root);
-    if (odd.length) bad.push(`${w}x${h} not a number: ${odd.slice(0, 4).join('; ')}`);
-  }
-  expect(bad.length === 0, bad.join(' | '));
-}
+const look = (page, root, label) => lookAtBothSizes(page, root, `takeout-${label}`);
 
 async function openApp(page) {
   await wid(page, 'HudCanvas/LowerRight/Phone').click();
