@@ -6,7 +6,7 @@
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/bag.mjs
 // It tests the client as built in dist/ (npm run build).
-import { check, expect, offScreen, openGame, readyTip, run, shot, sleep, until, walkUntil } from './lib.mjs';
+import { check, expect, offScreen, openGame, readyTip, run, shot, sleep, until, walkToTip } from './lib.mjs';
 
 const PANEL = 'BagCanvas/Bag';
 const OPEN = 'HudCanvas/LowerRight/Bag';
@@ -94,14 +94,10 @@ run({}, async ({ browser, url }) => {
     await check(`${size}: the wardrobe stores a unit and gives it back`, page, async () => {
       // The avatar may pass through the wardrobe's area and stop beyond it: walk back until it
       // stands there.
-      for (let i = 0; i < 4 && !(await readyTip(page, '存入衣柜')); i++) {
-        await walkUntil(page, async () => {
-          const p = await page.evaluate(() => window.__lifesim.objectWorldPos('Wardrobe'));
-          return [p[0] - 0.8, p[2]];
-        }, async () => !!(await readyTip(page, '存入衣柜')), 40000, 'the usable 存入衣柜 tip');
-        await sleep(400);
-      }
-      await (await until(() => readyTip(page, '存入衣柜'), 5000, 'the 存入衣柜 tip')).click();
+      await walkToTip(page, async () => {
+        const p = await page.evaluate(() => window.__lifesim.objectWorldPos('Wardrobe'));
+        return [p[0] - 0.8, p[2]];
+      }, '存入衣柜');
       await wid(page, PANEL).waitFor({ state: 'visible', timeout: 5000 });
       await wid(page, `${PANEL}/Body/Rows/Tabs/other`).click();
       const pack = await until(async () => (await rows(page)).find((r) => r.name === '一次性沐浴包'), 5000, 'the bath pack row');

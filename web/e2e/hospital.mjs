@@ -6,7 +6,7 @@
 //
 //   LIFESIM_BIN=../build/lifesim LIFESIM_CONTENT=../data node e2e/hospital.mjs
 // It tests the client as built in dist/ (npm run build).
-import { check, expect, offScreen, openGame, overlaps, readyTip, run, script, shot, sleep, until, walkRoute, walkUntil } from './lib.mjs';
+import { check, expect, offScreen, openGame, overlaps, run, script, shot, sleep, until, walkRoute, walkToTip } from './lib.mjs';
 
 const SECTION = 'HospitalCanvas/Section';
 const BEHAVIOUR = 'BehaviourCanvas/Behavior';
@@ -18,16 +18,7 @@ const textOf = async (page, id) => (await wid(page, id).textContent())?.trim() ?
 
 /** Walks toward `at` until the tip with `text` can be tapped, then taps it (again if the avatar
  * drifted out of the area meanwhile). */
-async function tapTip(page, at, text) {
-  for (let i = 0; i < 4; i++) {
-    await walkUntil(page, async () => at, async () => !!(await readyTip(page, text)), 30000, `the ${text} tip`);
-    const tip = await readyTip(page, text);
-    // The avatar may drift out of the door's area after the stick is let go, fading the tip:
-    // walk back and try again rather than wait on a faded button.
-    if (tip && (await tip.click({ timeout: 3000 }).then(() => true, () => false))) return;
-  }
-  throw new Error(`the ${text} tip never stayed usable`);
-}
+const tapTip = (page, at, text) => walkToTip(page, async () => at, text, 30000);
 
 const inHospital = (page) => page.evaluate(() => !!window.__lifesim.objectWorldPos('Dept_emergency'));
 

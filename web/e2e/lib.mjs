@@ -399,17 +399,28 @@ export async function confirmBehaviour(page, name = '', { step = 0, before = nul
   await panel.waitFor({ state: 'hidden', timeout });
 }
 
-/** Walks in front of `object` until its tip `text` can be pressed (walking back if it fades), and presses it. */
-export async function useObject(page, object, text) {
-  for (let i = 0; i < 4 && !(await readyTip(page, text)); i++) {
-    await walkUntil(page, async () => {
-      const p = await where(page, object);
-      expect(p, `no object "${object}" in the scene`);
-      return [p[0], p[1] + 0.9];
-    }, async () => !!(await readyTip(page, text)), 40000, `the usable ${text} tip`);
+/**
+ * Walks toward `target()` ([x, z]) until the tip `text` can be pressed, and presses it. A message
+ * may cover the tip for a few seconds (the press waits for it to go); the avatar may drift out of
+ * the area once the stick is let go and the tip fades: it then walks back and tries again.
+ */
+export async function walkToTip(page, target, text, ms = 40000) {
+  for (let i = 0; i < 5; i++) {
+    if (!(await readyTip(page, text))) await walkUntil(page, target, async () => !!(await readyTip(page, text)), ms, `the usable ${text} tip`);
     await sleep(300);
+    const tip = await readyTip(page, text);
+    if (tip && (await tip.click({ timeout: 8000 }).then(() => true, () => false))) return;
   }
-  await (await until(() => readyTip(page, text), 5000, `the ${text} tip`)).click();
+  throw new Error(`the ${text} tip never stayed usable`);
+}
+
+/** Walks in front of `object` until its tip `text` can be pressed, and presses it. */
+export async function useObject(page, object, text) {
+  await walkToTip(page, async () => {
+    const p = await where(page, object);
+    expect(p, `no object "${object}" in the scene`);
+    return [p[0], p[1] + 0.9];
+  }, text);
 }
 
 /** The comments on the stream page `root`: id, text, and whether a reply is shown and can be given. */
