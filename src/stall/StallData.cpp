@@ -17,8 +17,7 @@ namespace {
 constexpr const char* kStuffFile = "data/stall/StallStuff.csv";
 constexpr const char* kStallFile = "data/stall/stall.json";
 constexpr const char* kHaggleFile = "data/stall/haggle.json";
-std::unique_ptr<GroundStallData> g_stallInstalled;
-std::unique_ptr<GroundStallData> g_stallStaged;
+engine::LoadedContent<GroundStallData> g_stallLoaded(GroundStallData::ins);
 
 bool StallWholeNumber(std::string_view s, int& out) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -123,8 +122,7 @@ std::vector<GroundStallStuffFormat> ReadStallStuff(const std::string& text,
 namespace {
 
 void StallRead(const std::string& contentDir, engine::DataErrors& errors) {
-    g_stallStaged.reset();
-    auto data = std::make_unique<GroundStallData>();
+    GroundStallData* data = &g_stallLoaded.Stage();
 
     std::ifstream in(contentDir + "/stall/StallStuff.csv", std::ios::binary);
     if (!in) {
@@ -160,28 +158,13 @@ void StallRead(const std::string& contentDir, engine::DataErrors& errors) {
         if (data->haggle && !data->haggle->Find("Main"))
             errors.Add(kHaggleFile, "blocks.Main", "the haggling starts at block \"Main\"");
     }
-    g_stallStaged = std::move(data);
 }
 
 }  // namespace
 
 const engine::Catalogue& StallCatalogue() {
-    static const engine::Catalogue catalogue{"stall",
-                                             StallRead,
-                                             [](engine::DataErrors&) {},
-                                             [](engine::DataErrors&) {},
-                                             [] {
-                                                 g_stallInstalled.reset();
-                                                 g_stallStaged.reset();
-                                                 GroundStallData::ins = nullptr;
-                                             },
-                                             [](bool install) {
-                                                 if (install && g_stallStaged) {
-                                                     g_stallInstalled = std::move(g_stallStaged);
-                                                     GroundStallData::ins = g_stallInstalled.get();
-                                                 }
-                                                 g_stallStaged.reset();
-                                             }};
+    static const engine::Catalogue catalogue =
+        engine::ContentCatalogue("stall", g_stallLoaded, StallRead);
     return catalogue;
 }
 
