@@ -389,6 +389,32 @@ void GameObject::SetShapes(std::vector<Shape> shapes) {
     MarkDirty();
 }
 
+bool GameObject::SetSlotColor(int slot, const std::string& color) {
+    bool found = false, changed = false;
+    for (Shape& s : shapes_) {
+        if (s.slot != slot || slot < 0) continue;
+        found = true;
+        if (s.color != color) {
+            s.color = color;
+            changed = true;
+        }
+    }
+    if (changed) MarkDirty();
+    return found;
+}
+
+std::string GameObject::SlotColor(int slot) const {
+    for (const Shape& s : shapes_)
+        if (s.slot == slot && slot >= 0) return s.color;
+    return {};
+}
+
+int GameObject::SlotCount() const {
+    int n = 0;
+    for (const Shape& s : shapes_) n = std::max(n, s.slot + 1);
+    return n;
+}
+
 void GameObject::SetLabel(std::string label) {
     if (label == label_) return;
     label_ = std::move(label);

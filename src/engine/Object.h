@@ -32,6 +32,9 @@ struct Shape {
     std::string color = "#cccccc";
     float opacity = 1.0f;
     std::string emissive;
+    // Material slot: shapes sharing a slot are recoloured together (a variant, a paint colour);
+    // -1 is no slot.
+    int slot = -1;
 };
 
 class Component {
@@ -184,6 +187,12 @@ public:
 
     const std::vector<Shape>& Shapes() const { return shapes_; }
     void SetShapes(std::vector<Shape> shapes);
+    // Recolours every shape of material slot `slot`; false when the object has none of it.
+    bool SetSlotColor(int slot, const std::string& color);
+    // The colour of the first shape of `slot`; empty when the object has none of it.
+    std::string SlotColor(int slot) const;
+    // One past the highest slot of the shapes (0: no slots).
+    int SlotCount() const;
     const std::string& Label() const { return label_; }
     void SetLabel(std::string label);
     // The pose the client animates the object's figure in (a walk, a run, an action) and the

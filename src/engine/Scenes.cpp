@@ -190,6 +190,8 @@ void Scenes::BuildShapes(JsonReader& r, GameObject& obj) {
         s.Opt("color", sh.color);
         s.Opt("opacity", sh.opacity);
         s.Opt("emissive", sh.emissive);
+        if (s.Raw("slot") && s.Opt("slot", sh.slot) && (sh.slot < 0 || sh.slot > 31))
+            s.Fail("slot", "expected a material slot 0-31");
         s.Finish();
         shapes.push_back(std::move(sh));
     }
@@ -219,9 +221,7 @@ void Scenes::BuildCollider(const Json& j, GameObject& obj, const std::string& fi
     r.Finish();
 }
 
-
-GameObject* Scenes::BuildPrefab(const std::string& prefab, GameObject& parent,
-                                DataErrors& errors) {
+GameObject* Scenes::BuildPrefab(const std::string& prefab, GameObject& parent, DataErrors& errors) {
     if (!LoadPrefabs(errors)) return nullptr;
     return Build(Json{{"prefab", prefab}}, parent, "data/prefabs", prefab, errors, false);
 }

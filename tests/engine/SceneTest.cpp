@@ -189,6 +189,28 @@ TEST_F(SceneTest, BrokenFilesAreRefusedWithAClearLine) {
     }
 }
 
+TEST_F(SceneTest, MaterialSlotsRecolourTheirShapesTogether) {
+    GameObject& holder = engine.Create("Holder");
+    engine::DataErrors errors;
+    GameObject* obj =
+        engine.scenes().Build(Json::parse(R"({"name": "Sofa", "shapes": [
+            {"kind": "box", "color": "#111111", "slot": 0},
+            {"kind": "box", "color": "#222222"},
+            {"kind": "box", "color": "#111111", "slot": 0},
+            {"kind": "box", "color": "#333333", "slot": 2}]})"),
+                              holder, "data/scenes/T.json", "objects[0]", errors, false);
+    ASSERT_NE(obj, nullptr);
+    ASSERT_TRUE(errors.Lines().empty());
+    EXPECT_EQ(obj->SlotCount(), 3);
+    EXPECT_TRUE(obj->SetSlotColor(0, "#abcdef"));
+    EXPECT_FALSE(obj->SetSlotColor(1, "#abcdef"));  // no shape in slot 1
+    EXPECT_EQ(obj->Shapes()[0].color, "#abcdef");
+    EXPECT_EQ(obj->Shapes()[1].color, "#222222");  // shapes without a slot keep theirs
+    EXPECT_EQ(obj->Shapes()[2].color, "#abcdef");
+    EXPECT_EQ(obj->SlotColor(2), "#333333");
+    EXPECT_EQ(obj->SlotColor(5), "");
+}
+
 TEST_F(SceneTest, ObjectErrorsNameTheFieldAndTheProblem) {
     // Built straight into a hidden holder, as the checker does.
     GameObject& holder = engine.Create("Holder");
@@ -206,6 +228,8 @@ TEST_F(SceneTest, ObjectErrorsNameTheFieldAndTheProblem) {
         {R"({"name": "A", "active": "yes"})", false, "objects[0].active: expected true or false"},
         {R"({"name": "A", "shapes": [{"kind": "pyramid"}]})", false,
          "objects[0].shapes[0].kind: unknown shape \"pyramid\""},
+        {R"({"name": "A", "shapes": [{"kind": "box", "slot": 32}]})", false,
+         "objects[0].shapes[0].slot: expected a material slot 0-31"},
         {R"({"name": "A", "shapes": {"kind": "box"}})", false,
          "objects[0].shapes: expected a list"},
         {R"({"name": "A", "components": [{"name": "x"}]})", false,
