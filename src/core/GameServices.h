@@ -38,6 +38,12 @@ struct GameServices {
     std::function<std::optional<std::vector<int>>()> currentRoomCleanValue;
     // Rooms: cleans the current room by one step of the cleaning behaviour.
     std::function<void(int step)> cleanCurrentRoom;
+    // Housing: the ID of the house whose room is `scene` ("" when it is no house's room).
+    std::function<std::string(const std::string& scene)> houseOfScene;
+    // Housing: the current room's comfort changes by `delta` (a piece set down or put away).
+    std::function<void(int delta)> addRoomComfort;
+    // Housing: opens the current room's paint panel (a button of decorate mode).
+    std::function<void()> openRoomPaint;
     // The markets, for the TV's news.
     StockNewsSource* stockMarket = nullptr;
     HouseNewsSource* houseMarket = nullptr;
