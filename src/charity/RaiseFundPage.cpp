@@ -111,6 +111,7 @@ void RaiseFundRow::Refresh() {
     if (countText) countText->SetText("当前已有" + std::to_string(order->pCount) + "人捐款");
     if (slider) slider->SetRange(0, static_cast<float>(SliderMax()), true);
     if (givenText) givenText->SetText("已捐出" + PageColored(std::to_string(order->playerFund)));
+    if (giveTitle) giveTitle->SetText("还差" + std::to_string(SliderMax()) + "元");
     if (donateButton) donateButton->SetInteractable(SliderMax() > 0);
 }
 
@@ -157,26 +158,45 @@ void RaiseFundPage::BuildRows() {
             row->bar->SetStyleClass("charity-bar gauge");
             row->fundText = &AddText(line, "Fund", "", "small charity-fund");
             row->countText = &AddText(line, "Count", "", "small charity-count");
-            auto& give = AddPanel(r, "Give", "row", "charity-give");
+            row->givenText = &AddText(line, "Given", "", "small charity-given");
+            row->pickButton = &AddButton(line, "Pick", "我要捐款");
+            row->pickButton->onClick.AddForever([this, rp] { Pick(rp); });
+            // The slider lives beside the list, not inside the part that scrolls.
+            auto& give = AddPanel(*controlsBox, "Give" + std::to_string(nextRowId_), "column",
+                                  "charity-give");
+            row->givePanel = &give;
+            row->giveTitle = &AddText(give, "Title", "", "small charity-give-title");
             auto& sl = give.CreateChild("Amount");
             row->slider = &sl.AddComponent<engine::Slider>();
             row->slider->SetStyleClass("charity-slider");
             row->slider->onValueChanged.AddForever([rp](float v) { rp->SliderFund(v); });
             auto& in = give.CreateChild("Input");
             row->input = &in.AddComponent<engine::InputField>();
-            row->input->SetPlaceholder("金额");
+            row->input->SetPlaceholder("输入金额");
             row->input->SetCharacterLimit(9);
             row->input->SetStyleClass("charity-input");
             row->input->onEndEdit.AddForever([rp](const std::string& t) { rp->OnInput(t); });
-            row->previewText = &AddText(give, "Preview", "", "small charity-preview");
+            row->previewText = &AddText(give, "Preview", "", "charity-preview");
             row->donateButton = &AddButton(give, "Donate", "捐款", "primary");
             row->donateButton->onClick.AddForever([rp] { rp->Donate(); });
-            row->givenText = &AddText(give, "Given", "", "small charity-given");
+            give.SetActive(false);
             row->Refresh();
             row->ResetInput();
             rows.push_back(std::move(row));
         }
     if (emptyNote) emptyNote->gameObject().SetActive(rows.empty());
+    if (controlsBox) controlsBox->SetActive(!rows.empty());
+    Pick(rows.empty() ? nullptr : rows.front().get());
+}
+
+void RaiseFundPage::Pick(RaiseFundRow* row) {
+    picked_ = row;
+    for (const auto& r : rows) {
+        if (r->givePanel) r->givePanel->SetActive(r.get() == row);
+        if (r->row)
+            r->row->GetComponent<engine::Widget>()->SetStyleClass(
+                r.get() == row ? "charity-row picked" : "charity-row");
+    }
 }
 
 RaiseFundRow* RaiseFundPage::RowOf(const RaiseFund* order) const {
@@ -186,11 +206,13 @@ RaiseFundRow* RaiseFundPage::RowOf(const RaiseFund* order) const {
 }
 
 void RaiseFundPage::DestroyRows() {
+    picked_ = nullptr;
     for (auto& r : rows)
-        if (r->row) {
-            r->row->SetName("_gone");
-            r->row->Destroy();
-        }
+        for (engine::GameObject* o : {r->row, r->givePanel})
+            if (o) {
+                o->SetName("_gone");
+                o->Destroy();
+            }
     rows.clear();
 }
 
@@ -211,7 +233,7 @@ RaiseFundPage& RaiseFundPage::Build(engine::Engine& e) {
     page.panel = &root;
     AddText(*s.header, "Title", "微光公益", "title");
     AddText(*s.header, "Motto", "每一份微光，都能照亮一段路", "small charity-motto");
-    s.controls->SetActive(false);
+    page.controlsBox = s.controls;
     page.rowsBox = &AddPanel(*s.rows, "Funds", "column", "charity-funds");
     page.emptyNote = &AddText(*s.rows, "Empty", "暂时没有正在筹款的项目", "small charity-empty");
     auto& close = AddButton(*s.buttons, "Close", "关闭");

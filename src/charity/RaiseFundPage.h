@@ -32,6 +32,10 @@ public:
     engine::Text* previewText = nullptr;
     engine::Text* givenText = nullptr;
     engine::Button* donateButton = nullptr;
+    engine::Button* pickButton = nullptr;
+    // The amount controls of this order, in the page's controls column while it is picked.
+    engine::GameObject* givePanel = nullptr;
+    engine::Text* giveTitle = nullptr;
 
     int SliderMax() const { return order ? order->Remaining() : 0; }
     // The slider moved: its whole value is the amount (0 is ignored).
@@ -52,6 +56,7 @@ public:
 
     engine::GameObject* panel = nullptr;
     engine::GameObject* rowsBox = nullptr;
+    engine::GameObject* controlsBox = nullptr;
     engine::Text* emptyNote = nullptr;
     std::vector<std::unique_ptr<RaiseFundRow>> rows;
 
@@ -61,6 +66,9 @@ public:
     // Rows are made a frame after showing; tests and the console may ask for them now.
     void BuildRows();
     RaiseFundRow* RowOf(const RaiseFund* order) const;
+    // Shows the amount controls of `row` (the others hide).
+    void Pick(RaiseFundRow* row);
+    RaiseFundRow* Picked() const { return picked_; }
 
     static RaiseFundPage& Build(engine::Engine& e);
     void Update(float dt) override;
@@ -71,6 +79,7 @@ private:
     bool open_ = false;
     bool buildNext_ = false;
     int nextRowId_ = 0;
+    RaiseFundRow* picked_ = nullptr;
 };
 
 // The bank's charity screen: its tip opens the page.
