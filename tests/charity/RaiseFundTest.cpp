@@ -9,6 +9,7 @@
 #include "charity/RaiseFundPage.h"
 #include "core/PropertyController.h"
 #include "core/TickOrder.h"
+#include "phone/PhoneCanvas.h"
 #include "support/GameTestSupport.h"
 
 namespace gametest {
@@ -313,6 +314,24 @@ TEST_F(RaiseFundTest, ADamagedSaveKeepsWhatStandsAndLogsTheRest) {
             EXPECT_LT(f->getFund, f->fullFund);
         }
     }
+}
+
+TEST_F(RaiseFundTest, TheBanksScreenAndThePhoneOpenThePage) {
+    ASSERT_TRUE(engine_->scenes().Load("Bank"));
+    Frames(2);
+    engine::GameObject* screen = engine_->FindByName("CharityDonation");
+    ASSERT_TRUE(screen);
+    auto* tip = screen->GetComponent<lifesim::CharityScreen>();
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->TipText(), "爱心捐款");
+    tip->OnTip();
+    Frames(1);
+    EXPECT_TRUE(Page().IsOpen());
+    EXPECT_EQ(Page().rows.size(), C().orders.size());
+    Page().Hide();
+    ASSERT_TRUE(lifesim::PhoneCanvas::OpenApp("charity"));
+    Frames(1);
+    EXPECT_TRUE(Page().IsOpen());
 }
 
 // ---- the console ----
