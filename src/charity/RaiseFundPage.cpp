@@ -70,6 +70,7 @@ void RaiseFundRow::OnInput(const std::string& text) {
         if (input) input->SetText(std::to_string(max));
     }
     amount = ClampToInt(n);
+    if (slider) slider->SetValue(static_cast<float>(amount), false);
     ShowPreview();
 }
 

@@ -193,6 +193,24 @@ TEST_F(LotteryTest, ABoughtCardIsCollectedOnceMoreThanTheShareIsScratched) {
     EXPECT_EQ(L().surface->Fraction(), 0.0f);
 }
 
+TEST_F(LotteryTest, OnlyAPrizePaysAndSoundsTheCoin) {
+    for (const int prize : {0, 20}) {
+        Open();
+        Click(L().buyButton->Id());
+        ASSERT_TRUE(L().Bought());
+        L().currentPrice = prize;
+        const int money = Money().finalValue;
+        Scratch(0.9f);
+        (void)engine_->TakeChanges();
+        Click(L().collectButton->Id());
+        int coins = 0;
+        for (const auto& s : engine_->TakeChanges().sounds) coins += s.id == "coin";
+        EXPECT_EQ(coins, prize > 0 ? 1 : 0) << prize;
+        EXPECT_EQ(Money().finalValue, money + prize);
+        Frames(1);
+    }
+}
+
 TEST_F(LotteryTest, BuyingWithoutFiveYuanWarnsAndKeepsTheCover) {
     Money().SetBasicValue(4 - Money().finalValue);
     Open();
