@@ -15,10 +15,8 @@ const PHONE = 'PhoneCanvas/Phone';
 
 const wid = (page, id) => page.locator(`[data-wid="${id}"]`);
 const text = async (loc) => ((await loc.count()) ? (await loc.first().innerText()).trim() : '');
-const money = (page) => page.evaluate(() => {
-  const el = [...document.querySelectorAll('[data-wid*="Money"]')].find((e) => e.offsetParent && /\d/.test(e.textContent));
-  return el ? Number(el.textContent.replace(/[^\d-]/g, '')) : NaN;
-});
+// The money chip of the HUD (its number counts up or down to a new value).
+const money = async (page) => Number((await text(page.locator('[data-wid="HudCanvas/Hud/Money"]'))).replace(/[^\d-]/g, ''));
 const look = (page, root, label) => lookAtBothSizes(page, root, `luck-${label}`);
 
 const prepare = (dataDir) => script(dataDir, ['game.new', 'prop.add Money 500', 'time.add 600', 'save']);
@@ -42,8 +40,11 @@ run({ serverArgs: ['--scene', 'Village1'], prepare }, async ({ browser, url }) =
 
   let prize = '';
   await check('buying takes 5 yuan and lifts the cover', page, async () => {
+    const before = await money(page);
+    expect(Number.isFinite(before), 'no money on the HUD');
     await buy.click();
     await wid(page, `${card}/Cover`).waitFor({ state: 'hidden', timeout: 3000 });
+    await until(async () => (await money(page)) === before - 5, 3000, `money ${before} - 5`);
     await until(async () => await buy.isDisabled(), 3000, 'the buy button to lock');
     prize = await text(page.locator(`[data-wid="${card}/Surface"] .w-scratch-prize`));
     expect(prize === '谢谢惠顾' || /^\d+元$/.test(prize), `prize text ${prize}`);
@@ -83,7 +84,8 @@ run({ serverArgs: ['--scene', 'Village1'], prepare }, async ({ browser, url }) =
     await wid(page, `${card}/Cover`).waitFor({ state: 'visible', timeout: 3000 });
     await until(async () => !(await buy.isDisabled()), 3000, 'a new card to buy');
     const won = prize === '谢谢惠顾' ? 0 : Number(prize.replace('元', ''));
-    if (Number.isFinite(before)) await until(async () => (await money(page)) === before + won, 3000, `money ${before} + ${won}`);
+    expect(Number.isFinite(before), 'no money on the HUD');
+    await until(async () => (await money(page)) === before + won, 3000, `money ${before} + ${won}`);
     await wid(page, `${LOTTERY}/Buttons/Close`).click();
     await wid(page, LOTTERY).waitFor({ state: 'hidden', timeout: 3000 });
   });
@@ -114,7 +116,7 @@ run({ serverArgs: ['--scene', 'Village1'], prepare }, async ({ browser, url }) =
     expect(await messageOnTop(page, '感谢您的捐款！'), 'the thanks are on top');
     const given = page.locator(`[data-wid^="${CHARITY}/Body/Rows/Funds/Fund"][data-wid$="/Given"]`).first();
     await until(async () => (await text(given)) === '已捐出50', 3000, 'the given amount');
-    if (Number.isFinite(before)) await until(async () => (await money(page)) === before - 50, 3000, 'money down by 50');
+    await until(async () => (await money(page)) === before - 50, 3000, 'money down by 50');
     await look(page, CHARITY, 'donated');
   });
 
