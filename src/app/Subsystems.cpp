@@ -4,6 +4,7 @@
 #include "apps/AppsSubsystem.h"
 #include "behaviours/BehavioursSubsystem.h"
 #include "boost/BoostSubsystem.h"
+#include "charity/CharitySubsystem.h"
 #include "clothing/ClothingSubsystem.h"
 #include "cooking/CookingSubsystem.h"
 #include "core/CoreSubsystem.h"
@@ -12,6 +13,7 @@
 #include "health/HealthSubsystem.h"
 #include "items/ItemsSubsystem.h"
 #include "live/LiveSubsystem.h"
+#include "lottery/LotterySubsystem.h"
 #include "music/MusicSubsystem.h"
 #include "phone/PhoneSubsystem.h"
 #include "save/SaveSubsystem.h"
@@ -51,6 +53,8 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &PhoneSubsystem(),
         &TakeoutSubsystem(),
         &StallSubsystem(),
+        &LotterySubsystem(),
+        &CharitySubsystem(),
         &HealthSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
         &SettingsSubsystem(),

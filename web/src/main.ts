@@ -10,6 +10,8 @@ import './css/videos.css';
 import './css/music.css';
 import './css/takeout.css';
 import './css/stall.css';
+import './css/lottery.css';
+import './css/charity.css';
 import { Sound } from './audio';
 import { Controls } from './input';
 import { MiniMapView } from './minimap';
