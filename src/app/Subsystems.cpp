@@ -2,6 +2,7 @@
 #include "app/Subsystems.h"
 
 #include "apps/AppsSubsystem.h"
+#include "bank/BankSubsystem.h"
 #include "behaviours/BehavioursSubsystem.h"
 #include "boost/BoostSubsystem.h"
 #include "clothing/ClothingSubsystem.h"
@@ -20,6 +21,7 @@
 #include "shops/ShopsSubsystem.h"
 #include "stall/StallSubsystem.h"
 #include "start/StartSubsystem.h"
+#include "stocks/StocksSubsystem.h"
 #include "takeout/TakeoutSubsystem.h"
 #include "ui/UiSubsystem.h"
 #include "videos/VideosSubsystem.h"
@@ -51,6 +53,8 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &PhoneSubsystem(),
         &TakeoutSubsystem(),
         &StallSubsystem(),
+        &StocksSubsystem(),
+        &BankSubsystem(),
         &HealthSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
         &SettingsSubsystem(),

@@ -101,6 +101,8 @@ export interface Widget {
   icon?: string;
   color?: string;
   motion?: Motion;
+  /** A chart's named series of [x, y] points. */
+  series?: Record<string, Array<[number, number]>>;
 }
 
 export interface CameraInfo {

@@ -1,0 +1,102 @@
+// Line charts of the 'chart' widget: each named series is a polyline in an SVG, scaled so its
+// values fill the box, with the highest and lowest value written at the side. x = 0 is drawn at
+// the right: the series the server sends put the newest value there.
+const SVG = 'http://www.w3.org/2000/svg';
+const W = 300;
+const H = 120;
+const PAD = 8;
+
+export type ChartSeries = Record<string, Array<[number, number]>>;
+
+function finitePoints(list: unknown): Array<[number, number]> {
+  if (!Array.isArray(list)) return [];
+  const out: Array<[number, number]> = [];
+  for (const p of list) {
+    if (Array.isArray(p) && p.length === 2 && Number.isFinite(p[0]) && Number.isFinite(p[1])) {
+      out.push([Number(p[0]), Number(p[1])]);
+    }
+  }
+  return out;
+}
+
+function fmt(v: number): string {
+  return Math.abs(v) >= 100 ? v.toFixed(0) : v.toFixed(1);
+}
+
+export function makeChart(): HTMLElement {
+  const el = document.createElement('div');
+  el.className = 'w-chart';
+  const svg = document.createElementNS(SVG, 'svg');
+  svg.setAttribute('viewBox', `0 0 ${W} ${H}`);
+  svg.setAttribute('preserveAspectRatio', 'none');
+  el.appendChild(svg);
+  const labels = document.createElement('div');
+  labels.className = 'w-chart-labels';
+  el.appendChild(labels);
+  return el;
+}
+
+/** Redraws the chart's series; an empty series draws nothing (the chart is waiting). */
+export function drawChart(el: HTMLElement, series: unknown): void {
+  const svg = el.querySelector('svg');
+  const labels = el.querySelector('.w-chart-labels') as HTMLElement | null;
+  if (!svg || !labels) return;
+  const key = JSON.stringify(series ?? null);
+  if (el.dataset.drawn === key) return;
+  el.dataset.drawn = key;
+  svg.replaceChildren();
+  labels.replaceChildren();
+  const all: Array<[string, Array<[number, number]>]> = [];
+  if (series && typeof series === 'object') {
+    for (const [name, list] of Object.entries(series as Record<string, unknown>)) {
+      const pts = finitePoints(list);
+      if (pts.length) all.push([name, pts]);
+    }
+  }
+  el.classList.toggle('empty', all.length === 0);
+  if (!all.length) return;
+  let minX = Infinity, maxX = -Infinity, minY = Infinity, maxY = -Infinity;
+  for (const [, pts] of all) {
+    for (const [x, y] of pts) {
+      minX = Math.min(minX, x); maxX = Math.max(maxX, x);
+      minY = Math.min(minY, y); maxY = Math.max(maxY, y);
+    }
+  }
+  const spanX = maxX - minX || 1;
+  const spanY = maxY - minY || 1;
+  const sx = (x: number) => W - PAD - ((x - minX) / spanX) * (W - 2 * PAD);
+  const sy = (y: number) => H - PAD - ((y - minY) / spanY) * (H - 2 * PAD);
+  for (const frac of [0, 0.5, 1]) {
+    const grid = document.createElementNS(SVG, 'line');
+    const y = PAD + frac * (H - 2 * PAD);
+    grid.setAttribute('x1', String(PAD)); grid.setAttribute('x2', String(W - PAD));
+    grid.setAttribute('y1', String(y)); grid.setAttribute('y2', String(y));
+    grid.setAttribute('class', 'w-chart-grid');
+    svg.appendChild(grid);
+  }
+  for (const [name, pts] of all) {
+    const sorted = [...pts].sort((a, b) => a[0] - b[0]);
+    const line = document.createElementNS(SVG, 'polyline');
+    line.setAttribute('points', sorted.map(([x, y]) => `${sx(x).toFixed(1)},${sy(y).toFixed(1)}`).join(' '));
+    line.setAttribute('class', 'w-chart-line');
+    line.setAttribute('data-series', name);
+    line.setAttribute('vector-effect', 'non-scaling-stroke');
+    svg.appendChild(line);
+    // The newest value (x = 0 side) gets a dot.
+    const [nx, ny] = sorted[0];
+    // A zero-length round-capped line stays a round dot however the box stretches the chart.
+    const dot = document.createElementNS(SVG, 'line');
+    dot.setAttribute('x1', sx(nx).toFixed(1)); dot.setAttribute('y1', sy(ny).toFixed(1));
+    dot.setAttribute('x2', sx(nx).toFixed(1)); dot.setAttribute('y2', sy(ny).toFixed(1));
+    dot.setAttribute('vector-effect', 'non-scaling-stroke');
+    dot.setAttribute('class', 'w-chart-dot');
+    svg.appendChild(dot);
+  }
+  const hi = document.createElement('span');
+  hi.className = 'w-chart-hi';
+  hi.textContent = fmt(maxY);
+  const lo = document.createElement('span');
+  lo.className = 'w-chart-lo';
+  lo.textContent = fmt(minY);
+  labels.append(hi, lo);
+}
