@@ -4,6 +4,7 @@
 // its current and older forms or survived when damaged.
 #include "bank/AtmCanvas.h"
 #include "bank/AtmController.h"
+#include "bank/AtmData.h"
 #include "core/GameTime.h"
 #include "core/PropertyController.h"
 #include "core/TickOrder.h"
@@ -273,6 +274,44 @@ TEST_F(BankTest, TheConsoleBorrowsInvestsWithdrawsAndRepays) {
         EXPECT_FALSE(game_->Console().Run(bad).error.empty()) << bad;
     auto over = Run("loan.take 999999");
     EXPECT_EQ(over["message"], "超过了可贷款金额：3000");
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+TEST(AtmData, RefusesConstantsTheTellerCannotUse) {
+    struct Case {
+        const char* json;
+        const char* line;
+    };
+    const Case cases[] = {
+        {R"({"investDailyFactor": [1.015, 0.988]})",
+         "b.json: investDailyFactor: its bounds are reversed"},
+        {R"({"minInvestMoney": 500, "maxInvestMoney": 100})",
+         "b.json: maxInvestMoney: is below minInvestMoney"},
+        {R"({"LoanRate": 0.5})", "b.json: LoanRate: must be a factor from 1 to 100"},
+        {R"({"loanMinutes": 0})", "b.json: loanMinutes: must be at least 1 minute"},
+        {R"({"investDailyFactor": "wide"})", "b.json: investDailyFactor: expected two numbers"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.json);
+        lifesim::AtmSo so;
+        engine::DataErrors errors;
+        lifesim::ReadAtmData(engine::Json::parse(k.json), "b.json", so, errors);
+        lifesim::CheckAtmData(so, "b.json", errors);
+        bool found = false;
+        for (const auto& l : errors.Lines()) found = found || l.find(k.line) != std::string::npos;
+        EXPECT_TRUE(found) << (errors.Empty() ? "no errors" : errors.Lines().front());
+    }
+    // The authored 1.3 is kept exact.
+    lifesim::AtmSo so;
+    engine::DataErrors errors;
+    lifesim::ReadAtmData(engine::Json::parse(R"({"LoanRate": 1.3})"), "b.json", so, errors);
+    EXPECT_TRUE(errors.Empty());
+    EXPECT_EQ(so.loanRateE4, 13000);
 }
 
 }  // namespace
