@@ -348,6 +348,18 @@ TEST_F(StocksTest, TheChartFillsTheHistoryNewestFirstAfterAMoment) {
     EXPECT_EQ(j["series"]["main"].size(), 15u);
 }
 
+TEST_F(StocksTest, AGameEndingWithAStockChosenAndItsPanelOpenLeavesNothingBehind) {
+    OpenMarket();
+    Pick(S(0));
+    Click(StockCanvas::ins->buyBtn->Id());
+    ASSERT_TRUE(StockCanvas::ins->trade->IsOpen());
+    Restart();  // the old game's stocks are freed while the screen still knew them
+    EXPECT_EQ(StockCanvas::ins->chosen, nullptr);
+    EXPECT_TRUE(StockCanvas::ins->rows.empty());
+    OpenMarket();
+    EXPECT_EQ(StockCanvas::ins->rows.size(), 8u);
+}
+
 TEST_F(StocksTest, PricesHoldingsAndHistoryOutliveASave) {
     for (int d = 0; d < 3; ++d) C().FloatAll();
     S(4).save.buyCount = 120;
