@@ -2,6 +2,7 @@
 #include "app/Subsystems.h"
 
 #include "apps/AppsSubsystem.h"
+#include "bank/BankSubsystem.h"
 #include "behaviours/BehavioursSubsystem.h"
 #include "boost/BoostSubsystem.h"
 #include "charity/CharitySubsystem.h"
@@ -22,6 +23,7 @@
 #include "shops/ShopsSubsystem.h"
 #include "stall/StallSubsystem.h"
 #include "start/StartSubsystem.h"
+#include "stocks/StocksSubsystem.h"
 #include "takeout/TakeoutSubsystem.h"
 #include "ui/UiSubsystem.h"
 #include "videos/VideosSubsystem.h"
@@ -53,6 +55,8 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &PhoneSubsystem(),
         &TakeoutSubsystem(),
         &StallSubsystem(),
+        &StocksSubsystem(),
+        &BankSubsystem(),
         &LotterySubsystem(),
         &CharitySubsystem(),
         &HealthSubsystem(),
