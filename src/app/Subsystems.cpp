@@ -10,6 +10,7 @@
 #include "games/GamesSubsystem.h"
 #include "guild/GuildSubsystem.h"
 #include "health/HealthSubsystem.h"
+#include "housing/HousingSubsystem.h"
 #include "items/ItemsSubsystem.h"
 #include "live/LiveSubsystem.h"
 #include "music/MusicSubsystem.h"
@@ -51,6 +52,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &PhoneSubsystem(),
         &TakeoutSubsystem(),
         &StallSubsystem(),
+        &HousingSubsystem(),
         &HealthSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
         &SettingsSubsystem(),

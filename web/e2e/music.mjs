@@ -61,6 +61,9 @@ async function confirmBehaviour(page, label) {
 async function enter(page, tipText, object) {
   if (!(await where(page, object))) {
     await (await until(() => readyTip(page, tipText), 20000, `the ${tipText} tip`)).click();
+    // A home's door opens the house panel first.
+    const inside = page.locator('[data-wid^="HouseCanvas/House/"][data-wid$="/Enter"]').first();
+    if (await inside.waitFor({ state: 'visible', timeout: 3000 }).then(() => true, () => false)) await inside.click();
   }
   await until(() => where(page, object), 20000, `${object} inside`);
   await sleep(500);
