@@ -38,12 +38,12 @@ struct HouseSheet {
 };
 
 template <class Fn>
-HouseSheet HouseMakeSheet(engine::GameObject& canvas, const char* name, const char* title,
-                          Fn close) {
+HouseSheet HouseMakeSheet(engine::GameObject& canvas, const char* name, const char* title, Fn close,
+                          const char* cls = "house") {
     HouseSheet s;
     s.obj = &canvas.CreateChild(name);
     s.obj->AddComponent<engine::Panel>();
-    s.layout = SheetLayout::Build(*s.obj, "house");
+    s.layout = SheetLayout::Build(*s.obj, cls);
     s.obj->AddComponent<UIStopPlayer>().close = close;
     s.title = &AddText(*s.layout.header, "Title", title, "title");
     auto& closeBtn = AddButton(*s.layout.header, "Close", "关闭");
@@ -578,7 +578,8 @@ void BuildHouseScreens(engine::Engine& e) {
 
     auto& wp = canvas.AddComponent<WallPaintPanel>();
     WallPaintPanel* pp = &wp;
-    HouseSheet paint = HouseMakeSheet(canvas, "Paint", "刷墙", [pp] { pp->ExitPaint(); });
+    HouseSheet paint = HouseMakeSheet(
+        canvas, "Paint", "刷墙", [pp] { pp->ExitPaint(); }, "house house-paint");
     wp.panel = paint.obj;
     wp.tabsHolder = &paint.layout.rows->CreateChild("Tabs");
     wp.tabGroup = &wp.tabsHolder->AddComponent<engine::ToggleGroup>();

@@ -111,7 +111,7 @@ run({ serverArgs: ['--scene', 'Village1'], prepare }, async ({ browser, url: fir
     await part(page, HOUSE, 'Enter').click();
     await arriveAt(page, FLAT);
     await look(page, null, 'painted');
-    const [room] = (await restart(['goto Door_Apartment', 'room'])).filter((a) => a.house);
+    const [room] = (await restart(['frames 60', 'goto Door_Apartment', 'room'])).filter((a) => a.house);
     expect(room && room.colours[0] === 'haze_blue' && room.shown[0] === '#9fb4c4', `room: ${JSON.stringify(room)}`);
   });
 
