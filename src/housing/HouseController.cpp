@@ -163,11 +163,14 @@ void HouseMakeRoom() {
     const HouseSoData* d = HouseOfOpenScene();
     if (!d || !TheScene::ins || !HouseController::ins) return;
     engine::GameObject& obj = TheScene::ins->gameObject();
-    if (obj.GetComponent<MyRoom>()) return;
-    auto& room = obj.AddComponent<MyRoom>();
+    // A new game started in a room that stays open takes the room over.
+    MyRoom* had = obj.GetComponent<MyRoom>();
+    auto& room = had ? *had : obj.AddComponent<MyRoom>();
     room.housedata = d;
     room.saveData = HouseController::ins->GetHouseByID(d->ID);
     MyRoom::ins = &room;
+    // The game's hourly slots start empty: a room taken over listens again.
+    room.Listen();
     room.ApplyRoomMats();
 }
 
@@ -289,6 +292,7 @@ bool HouseController::Save() {
 }
 
 void HouseController::Destroy() {
+    if (MyRoom::ins) MyRoom::ins->saveData = nullptr;
     if (ins) {
         ins->rent_.Reset();
         ins->awake_.Reset();
@@ -396,7 +400,7 @@ void HouseController::Provide() {
 
 // ---- the room ----
 
-void MyRoom::Awake() {
+void MyRoom::Listen() {
     hourly_ = TickOrder::Hourly(HourlyWork::houseCleanliness).Add([this](int h) {
         DecreaseCleanByHour(h);
         ComfortForTirePerHour(h);

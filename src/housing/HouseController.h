@@ -128,7 +128,8 @@ public:
     // Sends the avatar out through the room's exit (an unpaid rent).
     void KickOut();
 
-    void Awake() override;
+    // Takes the room's hourly slot (dirtying, then comfort).
+    void Listen();
     void OnDestroy() override;
 
 private:

@@ -235,6 +235,10 @@ TEST_F(HousingTest, SellingGivesTheCurrentPriceAndEnteringGoesThroughTheDoor) {
     auto r = game_->Console().Run("house.giveup Home_Apartment");
     EXPECT_NE(r.error.find("offers no 退租"), std::string::npos);
 
+    // The door of a home that is not the player's opens the panel but leads nowhere.
+    auto shut = Run("goto Door_OldHouse");
+    EXPECT_TRUE(shut.contains("refused")) << shut.dump();
+    EXPECT_EQ(engine_->scenes().CurrentName(), "Village1");
     Run("house.rent Home_Apartment");
     auto in = Run("goto Door_Apartment");
     EXPECT_EQ(in["scene"], "Home_Apartment");
@@ -446,6 +450,17 @@ TEST_F(HousingTest, ABinSearchCostsItsActionAndPutsTheFindsInTheBag) {
     Set("Action", 0);
     auto refused = Run("bin");
     EXPECT_TRUE(refused.contains("refused"));
+}
+
+TEST_F(HousingTest, AGameStartedInAnOpenRoomTakesTheRoomOver) {
+    Enter("Home_Small");
+    Restart();
+    Frames(2);
+    ASSERT_NE(MyRoom::ins, nullptr);
+    EXPECT_EQ(MyRoom::ins->saveData, &H("Home_Small"));
+    H("Home_Small").PayRentTime = 1 << 30;
+    Advance(60);
+    EXPECT_EQ(H("Home_Small").cleanValue, 59);
 }
 
 TEST_F(HousingTest, ADamagedSaveStartsTheBrokenPartsFromTheRecord) {
