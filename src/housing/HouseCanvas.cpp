@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "core/GameServices.h"
 #include "core/GameTime.h"
 #include "core/PropertyController.h"
 #include "engine/Engine.h"
@@ -477,6 +478,8 @@ bool WallPaintPanel::Paint() {
     room->ChangeRoomMatAndSave(
         f.matIndex, HC()->houseControllerSo->allHouseMats[static_cast<std::size_t>(previewed)].key);
     engine().PlaySound("swoosh");
+    // The brush strokes at the avatar.
+    if (auto& anim = GameServices::Current().playAnim) anim("wave");
     inUse = previewed;
     MarkInUse();
     paintBtn->SetInteractable(false);

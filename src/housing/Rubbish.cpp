@@ -2,6 +2,7 @@
 #include "housing/Rubbish.h"
 
 #include "behaviours/BehaviourCatalog.h"
+#include "core/GameServices.h"
 #include "core/GameTime.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -41,6 +42,8 @@ bool Rubbish::SearchRubbish() {
     action->Do(0);
     searching_ = true;
     engine().PlaySound("swoosh");
+    // Rummaging: the hands-busy pose.
+    if (auto& anim = GameServices::Current().playAnim) anim("wash");
     StartCoroutine(FindAfter(list->searchTime));
     return true;
 }

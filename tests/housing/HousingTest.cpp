@@ -290,6 +290,23 @@ TEST_F(HousingTest, TheAppOpensOnlyInItsHoursAndListsTheBuyableHouses) {
     EXPECT_FALSE(LianjiaCanvas::Open());
 }
 
+TEST_F(HousingTest, TheAgencysCounterOpensTheSamePanelInTheSameHours) {
+    Advance(120);  // Monday 10:00
+    ASSERT_TRUE(engine_->scenes().Load("RealEstate"));
+    Frames(2);
+    engine::GameObject* desk = engine_->FindByName("ReceptionDesk");
+    ASSERT_NE(desk, nullptr);
+    auto* counter = desk->GetComponent<lifesim::LianjiaCounter>();
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->TipText(), "查看房源");
+    counter->OnTip();
+    EXPECT_TRUE(LianjiaCanvas::ins->IsOpen());
+    LianjiaCanvas::ins->Close();
+    Advance(9 * 60);  // 19:00
+    counter->OnTip();
+    EXPECT_FALSE(LianjiaCanvas::ins->IsOpen());
+}
+
 TEST_F(HousingTest, TheRoomDirtiesOnlyWhileInsideAndTheCharacterFollowsIt) {
     H("Home_Small").PayRentTime = 1 << 30;
     // What three hours do to the character anywhere, to tell the room's part from it.
