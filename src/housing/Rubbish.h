@@ -31,7 +31,7 @@ public:
     static int PickIndex(const std::vector<float>& rates, float r);
 
     std::string TipText() const override { return "翻垃圾桶"; }
-    std::string TipIcon() const override { return "search"; }
+    std::string TipIcon() const override { return "bag"; }
     std::string TipId() const override { return "Rubbish"; }
     void OnTip() override { (void)SearchRubbish(); }
 
