@@ -4,6 +4,7 @@
 #include "apps/AppsSubsystem.h"
 #include "behaviours/BehavioursSubsystem.h"
 #include "boost/BoostSubsystem.h"
+#include "charity/CharitySubsystem.h"
 #include "clothing/ClothingSubsystem.h"
 #include "cooking/CookingSubsystem.h"
 #include "core/CoreSubsystem.h"
@@ -13,6 +14,7 @@
 #include "housing/HousingSubsystem.h"
 #include "items/ItemsSubsystem.h"
 #include "live/LiveSubsystem.h"
+#include "lottery/LotterySubsystem.h"
 #include "music/MusicSubsystem.h"
 #include "phone/PhoneSubsystem.h"
 #include "save/SaveSubsystem.h"
@@ -53,6 +55,8 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &TakeoutSubsystem(),
         &StallSubsystem(),
         &HousingSubsystem(),
+        &LotterySubsystem(),
+        &CharitySubsystem(),
         &HealthSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
         &SettingsSubsystem(),
