@@ -12,6 +12,7 @@
 #include "games/GamesSubsystem.h"
 #include "guild/GuildSubsystem.h"
 #include "health/HealthSubsystem.h"
+#include "housing/HousingSubsystem.h"
 #include "items/ItemsSubsystem.h"
 #include "live/LiveSubsystem.h"
 #include "lottery/LotterySubsystem.h"
@@ -55,6 +56,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &PhoneSubsystem(),
         &TakeoutSubsystem(),
         &StallSubsystem(),
+        &HousingSubsystem(),
         &StocksSubsystem(),
         &BankSubsystem(),
         &LotterySubsystem(),

@@ -125,6 +125,7 @@ ConsoleResult Goto(engine::Engine& e, const std::string& name) {
     // The door goes with its scene.
     const std::string target = door->Destination();
     Tap(e, buttons[index]->GetComponent<engine::Widget>()->Id());
+    if (!MySceneLoader::Busy() && door->gateEnter) door->gateEnter();
     if (!MySceneLoader::Busy()) {
         const std::string text = RefusalText(door->nextScenedata);
         goBack();

@@ -3,6 +3,7 @@
 // moves its bar, saves the game and opens the destination.
 #pragma once
 
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -93,6 +94,10 @@ public:
     std::string tipText;
     std::string tipIcon = "door";
     std::string sound = "door";  // played as the change goes through
+    // A door whose way in another part decides (a house's panel): its tip calls this instead.
+    std::function<void()> gate;
+    // Goes in through what the gate opened (walking by script); false when it offers no way in.
+    std::function<bool()> gateEnter;
 
     // Raised just before an in-game scene change starts.
     static engine::Event<> LoadEvent;
@@ -128,7 +133,12 @@ public:
     std::string TipText() const override { return tipText; }
     std::string TipIcon() const override { return tipIcon; }
     std::string TipId() const override { return "Door"; }
-    void OnTip() override { LoadTransation(); }
+    void OnTip() override {
+        if (gate)
+            gate();
+        else
+            LoadTransation();
+    }
 
 private:
     engine::Co FlashThenLoad(std::string sceneName);

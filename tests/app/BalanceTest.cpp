@@ -106,12 +106,13 @@ TEST_F(BalanceRun, DaysCountEarningsSpendingAndStaminaThroughEveryChange) {
     for (const BalanceDay& d : report.days) {
         SCOPED_TRACE(d.day);
         EXPECT_EQ(d.earned, 120);
-        EXPECT_EQ(d.spent, 50);
+        // The alley room's first rent, 300, falls on the first daily tick.
+        EXPECT_EQ(d.spent, d.day == report.days[0].day ? 350 : 50);
         EXPECT_EQ(d.minAction, 0);
         EXPECT_EQ(d.main[0], 0);  // stamina, first of the five
     }
-    EXPECT_EQ(report.days[0].money, 570);
-    EXPECT_EQ(report.days[1].money, 640);
+    EXPECT_EQ(report.days[0].money, 270);
+    EXPECT_EQ(report.days[1].money, 340);
     // The first day began at full stamina; the second lay at 0 from start to end.
     EXPECT_EQ(report.days[0].maxAction, 100);
     EXPECT_EQ(report.days[1].maxAction, 0);

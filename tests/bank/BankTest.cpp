@@ -210,9 +210,10 @@ TEST_F(BankTest, AnInvestmentLocksMoneyDriftsDailyAndIsWithdrawn) {
     EXPECT_GE(C().invest.currentInvestMoney, 988);
     EXPECT_LE(C().invest.currentInvestMoney, 1015);
     const int value = C().invest.currentInvestMoney;
+    const int before = Val("Money");  // the day may have taken the alley room's rent
     ATM::Open();
     Click(ATM::ins->withdrawBtn->Id());
-    EXPECT_EQ(Val("Money"), 500 + value);
+    EXPECT_EQ(Val("Money"), before + value);
     EXPECT_EQ(C().invest.status, InvestStatus::无理财);
     lifesim::TickOrder::RunDaily();
     EXPECT_EQ(C().invest.currentInvestMoney, value);  // no drift once withdrawn

@@ -7,6 +7,7 @@
 #include "boost/BoostBoard.h"
 #include "boost/PowerLeveler.h"
 #include "games/BuildInGameController.h"
+#include "housing/HouseController.h"
 
 namespace behtest {
 namespace {
@@ -159,6 +160,8 @@ TEST_F(BoostTest, CompletionPaysPriceAndDepositAndExpiryCostsPopularity) {
     PLOrder& late = Offer(200, 300);
     ASSERT_TRUE(late.GetOrder());
     SetVal("Popularity", 100);
+    // The alley room's rent would fall on the day this crosses; it is not this account's.
+    lifesim::HouseController::ins->GetHouseByID("Home_Small")->PayRentTime = 1 << 30;
     const int money = Val("Money");
     auto has = [&](const PLOrder* o) {
         for (const auto& p : C().pLOrders)

@@ -85,10 +85,16 @@ TEST(RaiseFundSettings, PopularityFollowsTheCurveOverTheOrdersTotal) {
         int pop;
     };
     const Case cases[] = {
-        {0, 50, 2},         {0, 500, 15},     {0, 25, 1},       {0, 24, 0},
-        {50, 450, 13},      {0, 5000, 80},    {5000, 5000, 35},  // the curve flattens: the same
-                                                                 // gift earns less
-        {45000, 10000, 36}, {60000, 1000, 0},                    // past the last key nothing more
+        {0, 50, 2},
+        {0, 500, 15},
+        {0, 25, 1},
+        {0, 24, 0},
+        {50, 450, 13},
+        {0, 5000, 80},
+        {5000, 5000, 35},  // the curve flattens: the same
+                           // gift earns less
+        {45000, 10000, 36},
+        {60000, 1000, 0},  // past the last key nothing more
     };
     for (const Case& c : cases)
         EXPECT_EQ(RaiseFundController::PopFor(so, c.given, c.amount), c.pop)
@@ -154,13 +160,21 @@ TEST_F(RaiseFundTest, EachDayFillsTheOrdersAndAddsOne) {
     auto open = std::make_shared<RaiseFund>(RaiseFund{{0, 0, 0}, 100, 80000, 2, 0});
     C().orders.push_back(open);
     lifesim::TickOrder::RunDaily();
-    // 1 yuan left: the draw in [1, 2) is 1 and the order completes; the next took its place.
+    // 1 yuan left: the draw in [1, 2) is 1 and the order completes. The open one draws up to
+    // twice what it lacks, so it completes or not by the seed; the day's new order comes last.
     EXPECT_EQ(nearlyDone->getFund, 5000);
-    ASSERT_EQ(C().orders.size(), 2u);
-    EXPECT_EQ(C().orders[0], open);
-    EXPECT_GT(open->getFund, 100);
-    EXPECT_LE(open->getFund, 80000);
-    EXPECT_EQ(C().orders[1]->playerFund, 0);  // the day's new order at the end
+    const bool openStays =
+        std::find(C().orders.begin(), C().orders.end(), open) != C().orders.end();
+    ASSERT_EQ(C().orders.size(), openStays ? 2u : 1u);
+    if (openStays) {
+        EXPECT_EQ(C().orders[0], open);
+        EXPECT_GT(open->getFund, 100);
+        EXPECT_LT(open->getFund, 80000);
+    } else {
+        EXPECT_EQ(open->getFund, 80000);
+    }
+    EXPECT_NE(C().orders.back(), open);
+    EXPECT_EQ(C().orders.back()->playerFund, 0);
     for (int day = 0; day < 30; ++day) {
         const auto before = C().orders;
         lifesim::TickOrder::RunDaily();

@@ -61,6 +61,12 @@ async function confirmBehaviour(page, label) {
 async function enter(page, tipText, object) {
   if (!(await where(page, object))) {
     await (await until(() => readyTip(page, tipText), 20000, `the ${tipText} tip`)).click();
+    // A home's door opens the house panel first.
+    if (tipText === '进入城中村单间') {
+      const inside = page.locator('[data-wid^="HouseCanvas/House/"][data-wid$="/Enter"]').first();
+      await inside.waitFor({ state: 'visible', timeout: 5000 });
+      await inside.click();
+    }
   }
   await until(() => where(page, object), 20000, `${object} inside`);
   await sleep(500);

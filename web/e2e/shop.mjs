@@ -135,6 +135,9 @@ run({ serverArgs: ['--scene', 'Village1'] }, async ({ browser, url }) => {
     await walkAndTap(page, 'Exit', '离开');
     await arriveAt(page, '栖梧镇');
     await walkAndTap(page, 'Door_HomeSmall', '进入城中村单间', [[46, 40], [30, 40], [30, 10]]);
+    // The home's door opens the house panel; its 进入 leads in.
+    await wid(page, 'HouseCanvas/House').waitFor({ state: 'visible', timeout: 5000 });
+    await page.locator('[data-wid^="HouseCanvas/House/"][data-wid$="/Enter"]').first().click();
     await arriveAt(page, HOME);
     await openGasRing(page);
     const row = await until(() => dishRow(page, '西红柿炒蛋'), 5000, 'the 西红柿炒蛋 row');

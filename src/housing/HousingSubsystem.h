@@ -1,0 +1,10 @@
+// The homes' descriptor.
+#pragma once
+
+#include "engine/Subsystem.h"
+
+namespace lifesim {
+
+const engine::Subsystem& HousingSubsystem();
+
+}  // namespace lifesim
