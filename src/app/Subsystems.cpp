@@ -18,6 +18,7 @@
 #include "scenes/ScenesSubsystem.h"
 #include "settings/SettingsSubsystem.h"
 #include "shops/ShopsSubsystem.h"
+#include "furniture/FurnitureSubsystem.h"
 #include "stall/StallSubsystem.h"
 #include "start/StartSubsystem.h"
 #include "takeout/TakeoutSubsystem.h"
@@ -51,6 +52,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &PhoneSubsystem(),
         &TakeoutSubsystem(),
         &StallSubsystem(),
+        &FurnitureSubsystem(),
         &HealthSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
         &SettingsSubsystem(),

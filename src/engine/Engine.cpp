@@ -281,6 +281,7 @@ void Engine::Apply(const InputEvent& e) {
             keyPressed_.Raise(e.text);
             return;
         case T::Scratch:
+        case T::Drag:
             unhandledInput_.Raise(e);
             return;
     }
