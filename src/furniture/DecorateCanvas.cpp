@@ -67,6 +67,15 @@ void DecorLayerAll(engine::GameObject& o, int layer) {
     for (auto& c : o.Children()) DecorLayerAll(*c, layer);
 }
 
+// A row of toggles of which one is on.
+engine::ToggleGroup& DecorToggleRow(engine::GameObject& parent, const std::string& name,
+                                    const char* cls) {
+    auto& g = parent.CreateChild(name).AddComponent<engine::ToggleGroup>();
+    g.SetLayout("row");
+    g.SetStyleClass(cls);
+    return g;
+}
+
 // A slider with its three labels (minimum, maximum, current value) in one row.
 engine::Slider& DecorSlider(engine::GameObject& parent, const std::string& name,
                             const std::string& title, std::vector<engine::Text*>& labels) {
@@ -445,8 +454,8 @@ DecorateCanvas& DecorateCanvas::Build(engine::Engine& e) {
     AddButton(top, "Storage", "仓库").onClick.AddForever([dp] { dp->OpenUnused(); });
     AddButton(top, "RecoverAll", "全部收起").onClick.AddForever([dp] { dp->RecoverAll(); });
     AddButton(top, "Exit", "完成", "primary").onClick.AddForever([dp] { dp->ExitDecorate(); });
-    d.tabsBox = &AddPanel(panel, "Tabs", "row", "decor-tabs");
-    auto& group = d.tabsBox->AddComponent<engine::ToggleGroup>();
+    auto& group = DecorToggleRow(panel, "Tabs", "decor-tabs");
+    d.tabsBox = &group.gameObject();
     for (int t = 0; t <= static_cast<int>(FurnitureType::other2); ++t) {
         const auto type = static_cast<FurnitureType>(t);
         if (type == FurnitureType::pet) continue;  // pets come with their own home
@@ -475,8 +484,8 @@ DecorateCanvas& DecorateCanvas::Build(engine::Engine& e) {
     d.infoPrice = &AddText(info, "Price", "", "small");
     d.infoComfort = &AddText(info, "Comfort", "", "small");
     d.infoIntro = &AddText(info, "Intro", "", "small decor-intro");
-    auto& variants = AddPanel(info, "Variants", "row", "decor-variants");
-    auto& vgroup = variants.AddComponent<engine::ToggleGroup>();
+    auto& vgroup = DecorToggleRow(info, "Variants", "decor-variants");
+    auto& variants = vgroup.gameObject();
     for (int i = 0; i < 4; ++i) {
         auto& vo = variants.CreateChild("Variant" + std::to_string(i));
         auto& tog = vo.AddComponent<engine::Toggle>();
@@ -538,8 +547,8 @@ DecorateCanvas& DecorateCanvas::Build(engine::Engine& e) {
 
     auto& fine = AddPanel(canvasObj, "Fine", "column", "sheet decor-fine");
     tool.finePanel = &fine;
-    auto& modes = AddPanel(fine, "Modes", "row");
-    auto& mgroup = modes.AddComponent<engine::ToggleGroup>();
+    auto& mgroup = DecorToggleRow(fine, "Modes", "decor-modes");
+    auto& modes = mgroup.gameObject();
     auto& moveTo = modes.CreateChild("MoveToggle");
     tool.moveToggle = &moveTo.AddComponent<engine::Toggle>();
     tool.moveToggle->SetText("移动");
