@@ -107,7 +107,8 @@ void FurnitureController::Create(engine::Engine& e) {
     ins = &obj.AddComponent<FurnitureController>();
 }
 
-std::vector<FurnitureController::Entry> FurnitureController::Read(const engine::KvsFile& file) {
+std::vector<FurnitureController::Entry> FurnitureController::Read(const engine::KvsFile& file,
+                                                                  bool log) {
     std::vector<Entry> out;
     const engine::Json* j = file.Find(SaveKey);
     if (!j) return out;
@@ -155,12 +156,15 @@ std::vector<FurnitureController::Entry> FurnitureController::Read(const engine::
         // for is lost.
         if (!s->storageScene.empty()) {
             if (cat && !db) {
-                engine::Log::Error("/Room/Fur.kvs: " + where + ": unknown furniture kind \"" +
-                                   s->id + "\"; the piece is moved to storage");
+                if (log)
+                    engine::Log::Error("/Room/Fur.kvs: " + where + ": unknown furniture kind \"" +
+                                       s->id + "\"; the piece is moved to storage");
                 s->storageScene.clear();
             } else if (glm::length(s->Position) > kFurRoomReach) {
-                engine::Log::Error("/Room/Fur.kvs: " + where +
-                                   ": the piece stands outside its room; it is moved to storage");
+                if (log)
+                    engine::Log::Error(
+                        "/Room/Fur.kvs: " + where +
+                        ": the piece stands outside its room; it is moved to storage");
                 s->storageScene.clear();
             }
         }
@@ -172,8 +176,8 @@ std::vector<FurnitureController::Entry> FurnitureController::Read(const engine::
 void FurnitureController::LoadFromSlot() {
     if (!ins) return;
     KvsOperation::InitCacheFile(g_furFile, KvsOperation::KvsFurnitureFile(),
-                                [](const engine::KvsFile& f) { (void)Read(f); });
-    ins->AllFurSaveData = g_furFile ? Read(*g_furFile) : std::vector<Entry>{};
+                                [](const engine::KvsFile& f) { (void)Read(f, false); });
+    ins->AllFurSaveData = g_furFile ? Read(*g_furFile, true) : std::vector<Entry>{};
     g_furSceneAwake = TheScene::SceneAwakeEvent.Add([] {
         if (engine::Engine* e = engine::Engine::Current()) FurnitureRoom::OnSceneStarted(*e);
     });
@@ -401,7 +405,8 @@ void FurnitureRoom::OnSceneStarted(engine::Engine& e) {
     const auto& houseOf = GameServices::Current().houseOfScene;
     const std::string scene = e.scenes().CurrentName();
     const std::string house = houseOf ? houseOf(scene) : std::string();
-    if (house.empty() || (ins && ins->scene == scene && !ins->gameObject().IsDestroyed())) return;
+    // The room of the scene left may still be going away: this one replaces it.
+    if (house.empty()) return;
     auto& obj = e.SceneRoot().CreateChild("FurnitureRoom");
     auto& room = obj.AddComponent<FurnitureRoom>();
     room.houseId = house;

@@ -54,8 +54,9 @@ public:
     bool AddFurToList(const std::string& key, std::shared_ptr<FurnitureSave> save);
 
     // Reads the store as written under "fur"; damaged entries are logged through the file and
-    // left out, kinds no longer in the catalogue and pieces outside their room go to storage.
-    static std::vector<Entry> Read(const engine::KvsFile& file);
+    // left out, kinds no longer in the catalogue and pieces outside their room go to storage
+    // (logged when `log`).
+    static std::vector<Entry> Read(const engine::KvsFile& file, bool log);
 
     void OnDestroy() override;
 };

@@ -208,7 +208,10 @@ TEST_F(PhysicsTest, RaycastReportsTheNormalOfTheSurfaceHit) {
         {"side face, slanted ray", {}, {-5, 0.2f, 1}, {1, 0.05f, 0}, {-1, 0, 0}},
         {"long face near its edge", {}, {0.9f, 0.4f, 9}, {0, 0, -1}, {0, 0, 1}},
         {"turned 90° about y", {0, 90, 0}, {-9, 0, 0}, {1, 0, 0}, {-1, 0, 0}},
-        {"tilted 45° about z", {0, 0, 45}, {0, 9, 0}, {0, -1, 0},
+        {"tilted 45° about z",
+         {0, 0, 45},
+         {0, 9, 0},
+         {0, -1, 0},
          {-std::sqrt(0.5f), std::sqrt(0.5f), 0}},
     };
     GameObject& box = Box("Box", {0, 0, 0}, {2, 1, 4});
@@ -226,7 +229,8 @@ TEST_F(PhysicsTest, RaycastReportsTheNormalOfTheSurfaceHit) {
     Sphere("Ball", {0, 0, 10}, 1);
     auto hit = engine.physics().Raycast({0, 5, 10.5f}, {0, -1, 0});
     ASSERT_TRUE(hit);
-    EXPECT_NEAR(hit->normal.y, std::sqrt(0.75f), 1e-3f) << "a sphere's normal points from its centre";
+    EXPECT_NEAR(hit->normal.y, std::sqrt(0.75f), 1e-3f)
+        << "a sphere's normal points from its centre";
     EXPECT_NEAR(hit->normal.z, 0.5f, 1e-3f);
 }
 

@@ -216,9 +216,9 @@ TEST_F(SceneTest, LayersAreReadByNumberOrName) {
     GameObject& holder = engine.Create("Holder");
     holder.SetActive(false);
     engine::DataErrors errors;
-    GameObject* wall = engine.scenes().Build(Json::parse(R"({"name": "W", "layer": "Wall"})"),
-                                             holder, "data/scenes/T.json", "objects[0]", errors,
-                                             false);
+    GameObject* wall =
+        engine.scenes().Build(Json::parse(R"({"name": "W", "layer": "Wall"})"), holder,
+                              "data/scenes/T.json", "objects[0]", errors, false);
     GameObject* three = engine.scenes().Build(Json::parse(R"({"name": "N", "layer": 3})"), holder,
                                               "data/scenes/T.json", "objects[1]", errors, false);
     ASSERT_TRUE(wall && three);
