@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "behaviours/BehaviorGo.h"
+#include "behaviours/BehaviourUi.h"
 #include "core/GameServices.h"
 #include "core/GameTime.h"
 #include "core/PropertyController.h"
@@ -65,6 +66,11 @@ glm::vec3 DecorAvatarPos() {
 void DecorLayerAll(engine::GameObject& o, int layer) {
     o.SetLayer(layer);
     for (auto& c : o.Children()) DecorLayerAll(*c, layer);
+}
+
+void DecorTipBar(bool shown) {
+    if (engine::GameObject* canvas = BehaviourUiCanvas())
+        if (engine::GameObject* bar = canvas->Find("Tips")) bar->SetActive(shown);
 }
 
 // A row of toggles of which one is on.
@@ -446,6 +452,7 @@ DecorateCanvas& DecorateCanvas::Build(engine::Engine& e) {
     // The decorate bar: tabs, the sheet and the mode's buttons.
     auto& panel = AddPanel(canvasObj, "Decorate", "column", "decor-bar");
     d.decoratePanel = &panel;
+    panel.GetComponent<engine::Panel>()->SetAnchor("bottom");
     auto& top = AddPanel(panel, "Buttons", "row", "decor-buttons");
     d.paintButton = &AddButton(top, "Paint", "刷墙");
     d.paintButton->onClick.AddForever([] {
@@ -474,7 +481,7 @@ DecorateCanvas& DecorateCanvas::Build(engine::Engine& e) {
     // A kind's detail panel.
     auto& info = AddPanel(canvasObj, "Info", "column", "sheet decor-info");
     d.infoPanel = &info;
-    info.AddComponent<UIStopPlayer>().close = [&info] { info.SetActive(false); };
+    info.AddComponent<UIStopPlayer>().close = [dp] { dp->CloseCard(dp->infoPanel); };
     auto& head = AddPanel(info, "Head", "row", "decor-info-head");
     auto& iconObj = head.CreateChild("Icon");
     d.infoIcon = &iconObj.AddComponent<engine::Image>();
@@ -498,7 +505,9 @@ DecorateCanvas& DecorateCanvas::Build(engine::Engine& e) {
     }
     d.infoRows = &AddPanel(info, "Owned", "column", "decor-owned");
     auto& infoButtons = AddPanel(info, "Buttons", "row", "decor-info-buttons");
-    AddButton(infoButtons, "Close", "关闭").onClick.AddForever([&info] { info.SetActive(false); });
+    AddButton(infoButtons, "Close", "关闭").onClick.AddForever([dp] {
+        dp->CloseCard(dp->infoPanel);
+    });
     d.previewButton = &AddButton(infoButtons, "Preview", "购买新的", "primary");
     d.previewButton->onClick.AddForever([dp] { dp->Preview(); });
     info.SetActive(false);
@@ -506,10 +515,10 @@ DecorateCanvas& DecorateCanvas::Build(engine::Engine& e) {
     // Stored pieces of the category.
     auto& unused = AddPanel(canvasObj, "Unused", "column", "sheet decor-unused");
     d.unusedPanel = &unused;
-    unused.AddComponent<UIStopPlayer>().close = [&unused] { unused.SetActive(false); };
+    unused.AddComponent<UIStopPlayer>().close = [dp] { dp->CloseCard(dp->unusedPanel); };
     AddText(unused, "Title", "仓库", "title");
     d.unusedRows = &AddPanel(unused, "Rows", "column", "decor-owned");
-    AddButton(unused, "Close", "关闭").onClick.AddForever([&unused] { unused.SetActive(false); });
+    AddButton(unused, "Close", "关闭").onClick.AddForever([dp] { dp->CloseCard(dp->unusedPanel); });
     unused.SetActive(false);
 
     // The placement tool's panels.
@@ -520,6 +529,7 @@ DecorateCanvas& DecorateCanvas::Build(engine::Engine& e) {
                        engine::LayerBit(engine::kLayerWall) | engine::LayerBit(engine::kLayerFloor);
     auto& buy = AddPanel(canvasObj, "Buy", "row", "decor-tool");
     tool.buyPanel = &buy;
+    buy.GetComponent<engine::Panel>()->SetAnchor("bottom");
     tool.buyPriceText = &AddText(buy, "Price", "", "decor-price");
     AddButton(buy, "Fine", "微调").onClick.AddForever([tp] { tp->OpenMiOperationPanel(); });
     AddButton(buy, "Cancel", "取消").onClick.AddForever([tp] { tp->NoBuy(); });
@@ -528,6 +538,7 @@ DecorateCanvas& DecorateCanvas::Build(engine::Engine& e) {
 
     auto& owned = AddPanel(canvasObj, "Owned", "row", "decor-tool");
     tool.ownedPanel = &owned;
+    owned.GetComponent<engine::Panel>()->SetAnchor("bottom");
     auto& page1 = AddPanel(owned, "Page1", "row");
     tool.ownedPage1 = &page1;
     AddButton(page1, "Close", "关闭").onClick.AddForever([tp] { tp->Close(); });
@@ -547,6 +558,7 @@ DecorateCanvas& DecorateCanvas::Build(engine::Engine& e) {
 
     auto& fine = AddPanel(canvasObj, "Fine", "column", "sheet decor-fine");
     tool.finePanel = &fine;
+    fine.GetComponent<engine::Panel>()->SetAnchor("right");
     auto& mgroup = DecorToggleRow(fine, "Modes", "decor-modes");
     auto& modes = mgroup.gameObject();
     auto& moveTo = modes.CreateChild("MoveToggle");
@@ -619,14 +631,14 @@ void DecorateCanvas::ToDecorate() {
     FurnitureRoom::ins->LoadAllNow();
     GameTime::StopTime();
     BasicCanvas::InDecorate(false);
-    FurnitureRoom::ins->SetAllFurTipActive(false);
-    // The fixed furniture of a rented home hides its tips too.
-    std::vector<GOWithTip*> tips;
-    engine().SceneRoot().GetComponentsInChildren<GOWithTip>(tips, true);
-    for (auto* t : tips) {
-        t->Decorate();
-        t->SetEnabled(false);
+    // The ways of moving sit where the bar's buttons are; nobody walks while furnishing.
+    if (BasicCanvas::Go && BasicCanvas::Go->Ways) {
+        waysShown_ = BasicCanvas::Go->Ways->ActiveSelf();
+        BasicCanvas::Go->Ways->SetActive(false);
     }
+    // Every tip hides, the pieces' and the fixed furniture's of a rented home: the whole bar
+    // goes, so the avatar standing in a tip's area finds it again afterwards.
+    DecorTipBar(false);
     if (paintButton)
         paintButton->gameObject().SetActive(
             static_cast<bool>(GameServices::Current().openRoomPaint));
@@ -650,9 +662,8 @@ void DecorateCanvas::ExitDecorate() {
     decorating = false;
     GameTime::ContinueTime();
     BasicCanvas::InDecorate(true);
-    std::vector<GOWithTip*> tips;
-    engine().SceneRoot().GetComponentsInChildren<GOWithTip>(tips, true);
-    for (auto* t : tips) t->SetEnabled(true);
+    if (BasicCanvas::Go && BasicCanvas::Go->Ways) BasicCanvas::Go->Ways->SetActive(waysShown_);
+    DecorTipBar(true);
     for (engine::GameObject* p : {decoratePanel, infoPanel, unusedPanel})
         if (p) p->SetActive(false);
 }
@@ -689,8 +700,16 @@ void DecorateCanvas::InitialThisSheet(FurnitureType type) {
     }
 }
 
+void DecorateCanvas::CloseCard(engine::GameObject* card) {
+    if (card) card->SetActive(false);
+    ShowUIForSet();
+}
+
 void DecorateCanvas::OpenDetailInfo(const FurnitureDB& db) {
     infoDb = &db;
+    // The card takes the bar's place: at phone height the two would not fit together.
+    decoratePanel->SetActive(false);
+    unusedPanel->SetActive(false);
     infoPanel->SetActive(true);
     thisDBFur.clear();
     if (FurnitureController::ins)
@@ -782,6 +801,8 @@ SetFurniture* DecorateCanvas::TakeOut(const std::string& key) {
 }
 
 void DecorateCanvas::OpenUnused() {
+    decoratePanel->SetActive(false);
+    infoPanel->SetActive(false);
     unusedPanel->SetActive(true);
     unusedRows->DestroyChildren();
     if (!FurnitureController::ins) return;

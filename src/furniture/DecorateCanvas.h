@@ -153,6 +153,8 @@ public:
     // Takes an owned piece out of storage into the tool.
     SetFurniture* TakeOut(const std::string& key);
     void OpenUnused();
+    // Closes the detail or storage card; the bar comes back.
+    void CloseCard(engine::GameObject* card);
 
     // The game ends: its interface (and the 装修 button on it) goes.
     void Forget();
@@ -162,6 +164,7 @@ public:
 
 private:
     bool entryShown_ = false;
+    bool waysShown_ = true;
 };
 
 }  // namespace lifesim

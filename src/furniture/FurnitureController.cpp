@@ -248,7 +248,7 @@ SetFurniture* SetFurniture::Instantiate(engine::Engine& e, const FurnitureDB& db
                            (errors.Empty() ? std::string() : ": " + errors.Lines().front()));
         return nullptr;
     }
-    root->SetName("fur_" + db.id);
+    root->SetName(db.id);
     FurLayerAll(*root, engine::kLayerFurniture);
     if (asPreview) {
         // A preview is only its look: nothing of its use runs until it is bought.
@@ -365,12 +365,11 @@ int SetFurniture::GetFinalComfort() const {
 
 void SetFurniture::SetTipActive(bool on) {
     if (!Root || preview) return;
+    // Only the shown buttons: the tip keeps counting the avatar in its area.
     std::vector<GOWithTip*> tips;
     Root->GetComponentsInChildren<GOWithTip>(tips, true);
-    for (auto* t : tips) {
-        if (!on) t->Decorate();
-        t->SetEnabled(on);
-    }
+    for (auto* t : tips)
+        if (engine::GameObject* g = t->tip()) g->SetActive(on && t->Usable());
 }
 
 void SetFurniture::OnDestroy() {

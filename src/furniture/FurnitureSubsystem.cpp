@@ -2,6 +2,12 @@
 // mode's panels (kept for the whole run) and the console.
 #include "furniture/FurnitureSubsystem.h"
 
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+#include "core/GameServices.h"
+#include "engine/Log.h"
 #include "furniture/DecorateCanvas.h"
 #include "furniture/FurnitureConsole.h"
 #include "furniture/FurnitureController.h"
@@ -29,6 +35,23 @@ const engine::Subsystem& FurnitureSubsystem() {
                  },
                  .save = FurnitureController::Save,
                  .reset = FurnitureController::Destroy},
+            },
+        // For the browser suites while no house names its rooms: LIFESIM_TEST_ROOMS lists scenes
+        // (comma-separated) to treat as rooms, each its own house. The housing's answer, when
+        // there is one, comes later and replaces this.
+        .provide =
+            [] {
+                const char* env = std::getenv("LIFESIM_TEST_ROOMS");
+                auto& s = GameServices::Current();
+                if (!env || !*env || s.houseOfScene) return;
+                std::set<std::string> rooms;
+                std::stringstream in(env);
+                for (std::string r; std::getline(in, r, ',');)
+                    if (!r.empty()) rooms.insert(r);
+                engine::Log::Info("furniture: test rooms from LIFESIM_TEST_ROOMS");
+                s.houseOfScene = [rooms](const std::string& scene) {
+                    return rooms.count(scene) ? scene : std::string();
+                };
             },
         .endGame =
             [] {

@@ -302,7 +302,7 @@ TEST_F(FurnitureRoomTest, AnOverlappingPieceIsRedAllOverUntilItIsClear) {
     Click(Tool().buyPanel->Find("Cancel")->GetComponent<engine::Button>()->Id());
     EXPECT_FALSE(Tool().IsOpen());
     Frames(1);
-    EXPECT_FALSE(engine_->FindByName("fur_fur_sofa_fabric")) << "the preview is gone";
+    EXPECT_FALSE(engine_->FindByName("fur_sofa_fabric")) << "the preview is gone";
 }
 
 TEST_F(FurnitureRoomTest, OnlyANewPieceIsResizedAndItsPriceFollows) {

@@ -10,6 +10,7 @@ import './css/videos.css';
 import './css/music.css';
 import './css/takeout.css';
 import './css/stall.css';
+import './css/decor.css';
 import { Sound } from './audio';
 import { Controls } from './input';
 import { MiniMapView } from './minimap';
@@ -79,6 +80,7 @@ function apply(m: ServerMessage): void {
   channel<boolean>('closed', (v) => { state.closed = v === true; });
   channel<MapInfo>('minimap', (v) => minimap.setMap(v));
   channel<MapAvatar>('minimapAvatar', (v) => minimap.setAvatar(v));
+  channel<{ drag?: boolean }>('pointer', (v) => controls.setDragMode(v?.drag === true));
   if (m.uiGone) ui.remove(m.uiGone);
   if (m.ui) ui.apply(m.ui);
   if (m.audio) for (const cue of m.audio) sound.play(cue);
