@@ -4,21 +4,23 @@
 #include "apps/AppsSubsystem.h"
 #include "behaviours/BehavioursSubsystem.h"
 #include "boost/BoostSubsystem.h"
+#include "charity/CharitySubsystem.h"
 #include "clothing/ClothingSubsystem.h"
 #include "cooking/CookingSubsystem.h"
 #include "core/CoreSubsystem.h"
+#include "furniture/FurnitureSubsystem.h"
 #include "games/GamesSubsystem.h"
 #include "guild/GuildSubsystem.h"
 #include "health/HealthSubsystem.h"
 #include "items/ItemsSubsystem.h"
 #include "live/LiveSubsystem.h"
+#include "lottery/LotterySubsystem.h"
 #include "music/MusicSubsystem.h"
 #include "phone/PhoneSubsystem.h"
 #include "save/SaveSubsystem.h"
 #include "scenes/ScenesSubsystem.h"
 #include "settings/SettingsSubsystem.h"
 #include "shops/ShopsSubsystem.h"
-#include "furniture/FurnitureSubsystem.h"
 #include "stall/StallSubsystem.h"
 #include "start/StartSubsystem.h"
 #include "takeout/TakeoutSubsystem.h"
@@ -53,6 +55,8 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &TakeoutSubsystem(),
         &StallSubsystem(),
         &FurnitureSubsystem(),
+        &LotterySubsystem(),
+        &CharitySubsystem(),
         &HealthSubsystem(),
         // Last: its record is applied once every other program-wide object exists.
         &SettingsSubsystem(),

@@ -281,6 +281,12 @@ void Engine::Apply(const InputEvent& e) {
             keyPressed_.Raise(e.text);
             return;
         case T::Scratch:
+            if (auto* s = dynamic_cast<ScratchSurface*>(FindWidget(e.id))) {
+                s->Report(e.value);
+                return;
+            }
+            unhandledInput_.Raise(e);
+            return;
         case T::Drag:
             unhandledInput_.Raise(e);
             return;

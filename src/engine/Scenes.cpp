@@ -326,6 +326,9 @@ GameObject* Scenes::Build(const Json& jIn, GameObject& parent, const std::string
             case WidgetType::Scroll:
                 w = &obj.AddComponent<ScrollList>();
                 break;
+            case WidgetType::Scratch:
+                w = &obj.AddComponent<ScratchSurface>();
+                break;
         }
         std::string s;
         if (r.Opt("text", s)) w->SetText(s);

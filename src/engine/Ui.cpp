@@ -11,7 +11,7 @@ namespace engine {
 namespace {
 constexpr const char* kTypeNames[] = {"canvas",    "panel",  "text",        "image",
                                       "button",    "toggle", "togglegroup", "slider",
-                                      "scrollbar", "input",  "scroll"};
+                                      "scrollbar", "input",  "scroll",      "scratch"};
 }
 
 const char* WidgetTypeName(WidgetType t) {
@@ -249,6 +249,27 @@ void InputField::WriteJson(Json& out) const {
     out["text"] = Text();
     if (!placeholder_.empty()) out["placeholder"] = placeholder_;
     if (limit_ > 0) out["limit"] = limit_;
+}
+
+void ScratchSurface::Reset() {
+    fraction_ = 0;
+    ++generation_;
+    Changed();
+}
+
+void ScratchSurface::Report(float fraction) {
+    if (!CanReceiveInput() || !std::isfinite(fraction)) return;
+    fraction = std::clamp(fraction, 0.0f, 1.0f);
+    if (fraction <= fraction_) return;
+    fraction_ = fraction;
+    Changed();
+    onScratch.Raise(fraction_);
+}
+
+void ScratchSurface::WriteJson(Json& out) const {
+    Widget::WriteJson(out);
+    out["fraction"] = fraction_;
+    out["gen"] = generation_;
 }
 
 std::size_t Utf8Length(std::string_view s) {

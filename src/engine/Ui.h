@@ -24,6 +24,7 @@ enum class WidgetType {
     Scrollbar,
     Input,
     Scroll,
+    Scratch,
 };
 const char* WidgetTypeName(WidgetType t);
 bool WidgetTypeFromName(std::string_view name, WidgetType& out);
@@ -201,6 +202,26 @@ public:
 private:
     std::string placeholder_;
     int limit_ = 0;
+};
+
+// A scratch-off surface: the client draws a cover over the widget's text that a finger or the
+// mouse erases, and reports the erased fraction. Reset brings a fresh cover (its generation
+// changes, so the client clears what was erased); reports reach a surface that takes input only.
+class ScratchSurface : public Widget {
+public:
+    ScratchSurface() : Widget(WidgetType::Scratch) {}
+    // The largest fraction reported since the last reset: erased paint does not come back.
+    float Fraction() const { return fraction_; }
+    int Generation() const { return generation_; }
+    void Reset();
+    // A report of the client (or a script); ignored unless the surface takes input.
+    void Report(float fraction);
+    Event<float> onScratch;
+    void WriteJson(Json& out) const override;
+
+private:
+    float fraction_ = 0;
+    int generation_ = 0;
 };
 
 // Utility used by the input decoder and the widgets: counts and cuts UTF-8 text by characters.

@@ -331,3 +331,45 @@ TEST(RichTextEscape, NoSpellingOfAnyTagSurvivesTypedText) {
         EXPECT_EQ(back, t);
     }
 }
+
+namespace {
+
+// The scratch-off surface: reports reach it through the input queue, erased paint never comes
+// back, a surface that takes no input ignores them (a stale report after a reset must not
+// count for the next card), and the wire form tells the client when to lay a fresh cover.
+TEST_F(UiTest, ScratchSurfaceKeepsTheLargestReportUntilReset) {
+    GameObject& canvas = Canvas();
+    auto& s = Add<engine::ScratchSurface>(canvas, "Card");
+    std::vector<float> heard;
+    auto sub = s.onScratch.Add([&](float f) { heard.push_back(f); });
+    auto report = [&](float f) {
+        engine::InputEvent e;
+        e.type = engine::InputEvent::Type::Scratch;
+        e.id = s.Id();
+        e.value = f;
+        engine.Inputs().Push(e);
+        engine.Step(1.0f / 60.0f);
+    };
+    report(0.3f);
+    report(0.2f);  // an older report arriving late
+    report(0.6f);
+    EXPECT_FLOAT_EQ(s.Fraction(), 0.6f);
+    EXPECT_THAT(heard, ElementsAre(0.3f, 0.6f));
+
+    s.Reset();
+    s.SetInteractable(false);
+    report(0.9f);
+    EXPECT_EQ(s.Fraction(), 0.0f);
+    s.SetInteractable(true);
+    s.Report(std::numeric_limits<float>::quiet_NaN());
+    s.Report(2.0f);
+    EXPECT_EQ(s.Fraction(), 1.0f);
+
+    engine::Json j;
+    s.WriteJson(j);
+    EXPECT_EQ(j["type"], "scratch");
+    EXPECT_EQ(j["gen"], 1);
+    EXPECT_EQ(j["fraction"], 1.0);
+}
+
+}  // namespace

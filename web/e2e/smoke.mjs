@@ -196,7 +196,8 @@ async function runViewport(browser, url, name, options) {
     expect((await input.inputValue()) === typed, `input now shows "${await input.inputValue()}"`);
     // Server text only ever becomes text nodes and styled spans, never elements of its own.
     const tags = await page.evaluate(() => [...new Set([...document.querySelectorAll('#ui *')].map((e) => e.localName))]);
-    const odd = tags.filter((t) => !['div', 'span', 'button', 'input', 'svg', 'path', 'circle', 'polygon'].includes(t));
+    // A canvas is the scratch card's cover, drawn by the client, not made from text.
+    const odd = tags.filter((t) => !['div', 'span', 'button', 'input', 'svg', 'path', 'circle', 'polygon', 'canvas'].includes(t));
     expect(odd.length === 0, `unexpected elements in the interface: ${odd.join(', ')}`);
     await shot(page, `${name}-07-input`);
   });

@@ -11,6 +11,8 @@ import './css/music.css';
 import './css/takeout.css';
 import './css/stall.css';
 import './css/decor.css';
+import './css/lottery.css';
+import './css/charity.css';
 import { Sound } from './audio';
 import { Controls } from './input';
 import { MiniMapView } from './minimap';

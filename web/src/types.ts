@@ -101,6 +101,9 @@ export interface Widget {
   icon?: string;
   color?: string;
   motion?: Motion;
+  /** A scratch surface: the erased share the server holds, and its card's generation. */
+  fraction?: number;
+  gen?: number;
 }
 
 export interface CameraInfo {

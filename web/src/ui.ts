@@ -2,6 +2,7 @@
 // slider moves and typed text back as input events.
 import { makeIcon } from './icons';
 import { parseRichText, renderRuns, type Run } from './richtext';
+import { makeScratch, type ScratchView } from './scratch';
 import type { InputEvent, Widget } from './types';
 
 const MOTIONS = new Set([
@@ -43,6 +44,7 @@ interface Entry {
   numberAnim?: number;
   textShown?: string;
   leaving?: boolean;
+  scratch?: ScratchView;
 }
 
 function classes(w: Widget): string[] {
@@ -301,6 +303,11 @@ export class UI {
         inp.addEventListener('blur', () => commit(false));
         break;
       }
+      case 'scratch': {
+        e.scratch = makeScratch(() => e.w.id, this.send);
+        el = box = e.scratch.el;
+        break;
+      }
       default:
         el = box = make('div', 'w-panel');
         break;
@@ -405,6 +412,9 @@ export class UI {
         break;
       case 'input':
         this.refreshInput(e);
+        break;
+      case 'scratch':
+        e.scratch?.update(w, this.usable(e));
         break;
     }
     if (tk && !box.querySelector(':scope > .toast-icon')) {
