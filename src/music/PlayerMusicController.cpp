@@ -193,7 +193,7 @@ void PlayerMusicController::Load() {
         }
     }
     file_Music->SaveJson(kTmp, 0);
-    for (const std::string& key : file_MusicFragment->Keys()) {
+    for (const std::string& key : KvsOperation::KeysInMakeOrder(*file_MusicFragment, kOrder, {})) {
         MusicFragment f;
         if (!MusicFragment::FromJson(*file_MusicFragment->Find(key), f)) {
             engine::Log::Error(fragPath + ": " + key + ": a damaged fragment; it is dropped");
@@ -254,7 +254,7 @@ MusicProducerMusic* PlayerMusicController::Sale(std::string_view key) {
 std::vector<std::pair<std::string, MusicFragment>> PlayerMusicController::Fragments() const {
     std::vector<std::pair<std::string, MusicFragment>> out;
     if (!file_MusicFragment) return out;
-    for (const std::string& key : file_MusicFragment->Keys()) {
+    for (const std::string& key : KvsOperation::KeysInMakeOrder(*file_MusicFragment, kOrder, {})) {
         MusicFragment f;
         if (MusicFragment::FromJson(*file_MusicFragment->Find(key), f)) out.emplace_back(key, f);
     }
@@ -293,6 +293,11 @@ std::string PlayerMusicController::GetFragment(int step) {
     if (!file_MusicFragment)
         KvsOperation::InitCacheFile(file_MusicFragment, KvsOperation::KvsMusicFragmentFile());
     file_MusicFragment->SaveJson(key, f.ToJson());
+    // The fragment file sorts its keys too: the list keeps the order they were written in.
+    engine::Json order = engine::Json::array();
+    for (const std::string& k : KvsOperation::KeysInMakeOrder(*file_MusicFragment, kOrder, {}))
+        order.push_back(k);
+    file_MusicFragment->SaveJson(kOrder, std::move(order));
     if (MusicSo::ins)
         WarningController::Info(
             Fill(MusicSo::ins->GetInfoStr, ChangeNameColor(f), std::to_string(f.Score)));

@@ -95,6 +95,8 @@ ConsoleResult Goto(engine::Engine& e, const std::string& name) {
     }
     if (!door) return ConsoleResult::Error("no door or entrance \"" + name + "\" in this scene");
     auto* tip = door->gameObject().GetComponent<GOWithTip>();
+    // A scene loaded by the line before has not run its first frame: its tips come with it.
+    for (int i = 0; i < 3 && tip && !tip->tip(); ++i) Frames(e, 1);
     if (!tip || !tip->tip()) return ConsoleResult::Error("\"" + name + "\" has no tip to tap");
     PlayerMove* avatar = PlayerMove::PlayerIns;
     if (!avatar) return ConsoleResult::Error("there is no avatar");

@@ -290,6 +290,29 @@ TEST_F(SongTest, ThePianoOpensThePracticePageAndItsAction) {
     EXPECT_EQ(Panel().data->ID, "beh_lesson_theory");
 }
 
+TEST_F(SongTest, FragmentsListInTheOrderTheyWereWrittenAlsoAfterAReload) {
+    // Fragment keys are random digits, so the sorted file would list them in a shuffled order.
+    SetVal("Music", 10);
+    std::vector<std::string> made;
+    for (int i = 0; i < 8; ++i) made.push_back(C().GetFragment(2));
+    auto listed = [&] {
+        std::vector<std::string> out;
+        for (const auto& [key, f] : C().Fragments()) out.push_back(key);
+        return out;
+    };
+    EXPECT_EQ(listed(), made);
+    C().DeleteFragment(made[3]);
+    made.erase(made.begin() + 3);
+    EXPECT_EQ(listed(), made);
+    ASSERT_TRUE(game_->SaveGame());
+    Restart();
+    EXPECT_EQ(listed(), made);
+    std::vector<std::string> shown;
+    const auto answer = Console("fragments");
+    for (const auto& f : answer["fragments"]) shown.push_back(f["key"]);
+    EXPECT_EQ(shown, made);
+}
+
 TEST_F(SongTest, TheFragmentListDeletesWhatItShows) {
     const std::string a = AddFragment(0, 0, 10), b = AddFragment(2, 3, 50);
     Near("SongDesk");

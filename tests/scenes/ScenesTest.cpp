@@ -724,6 +724,8 @@ TEST_F(ScenesTest, ConsoleDoorsGotoAndTaxi) {
     EXPECT_EQ(engine_->scenes().CurrentName(), "Village1");
     Sunny();
 
+    // A scene loaded by the line before has not made its tips yet; goto waits for them.
+    ASSERT_TRUE(engine_->scenes().Load("Village1"));
     EXPECT_EQ(Run("goto Door_Market"), R"({"entrance":"Entry","scene":"Shop_Market"})");
     // From inside, the shop's first entrance names its exit.
     EXPECT_EQ(Run("goto Entry"), R"({"entrance":"Door_Market","scene":"Village1"})");
