@@ -12,6 +12,7 @@
 #include "furniture/FurnitureData.h"
 #include "support/GameTestSupport.h"
 #include "world/BasicCanvas.h"
+#include "world/PlayerAvatar.h"
 
 namespace gametest {
 namespace {
@@ -340,6 +341,39 @@ TEST_F(FurnitureRoomTest, OnlyANewPieceIsResizedAndItsPriceFollows) {
     EXPECT_EQ(Tool().posText->Text(), "(30.50,0.10,0.00)");
     Slide(Tool().rotate->Id(), 90);
     EXPECT_EQ(Tool().rotText->Text(), "(0,90,0)");
+}
+
+TEST_F(FurnitureRoomTest, TappingAPieceOpensTheToolUnlessTheCameraTurns) {
+    GiveMoney(5000);
+    SetFurniture* sofa = Buy("fur_sofa_fabric", {30, 0.1f, 0});
+    ASSERT_TRUE(sofa);
+    auto tap = [&] {
+        engine::InputEvent e;
+        e.type = engine::InputEvent::Type::Ray;
+        e.origin = {30, 6, 0};
+        e.dir = {0, -1, 0};
+        engine_->Inputs().Push(e);
+        Frames(1);
+    };
+    lifesim::CameraMove::ifInRotate = true;
+    tap();
+    lifesim::CameraMove::ifInRotate = false;
+    EXPECT_FALSE(Tool().IsOpen()) << "a tap while the camera turns does nothing";
+    tap();
+    ASSERT_TRUE(Tool().IsOpen());
+    EXPECT_EQ(Tool().piece, sofa);
+    EXPECT_EQ(Tool().status, Status::inScene);
+    // Moved into the wall and closed without setting it down: it goes back where it stood.
+    Click(Tool().ownedPage1->Find("Move")->GetComponent<engine::Button>()->Id());
+    Tool().SetPose({30, 0.1f, -2.9f}, 0);
+    Click(Tool().ownedPage2->Find("Place")->GetComponent<engine::Button>()->Id());
+    EXPECT_EQ(Warnings().back(), "无法放置在该地方。");
+    Click(Tool().ownedPage2->Find("Cancel")->GetComponent<engine::Button>()->Id());
+    EXPECT_NEAR(sofa->Root->LocalPosition().z, 0, 1e-4f);
+    EXPECT_NEAR(sofa->save->Position.z, 0, 1e-4f);
+    Deco().ExitDecorate();
+    tap();
+    EXPECT_FALSE(Tool().IsOpen()) << "outside decorate mode a tap is no edit";
 }
 
 TEST_F(FurnitureRoomTest, StoringAndTakingOutKeepThePieceAndItsComfort) {
