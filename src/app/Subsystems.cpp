@@ -2,6 +2,7 @@
 #include "app/Subsystems.h"
 
 #include "apps/AppsSubsystem.h"
+#include "bank/BankSubsystem.h"
 #include "behaviours/BehavioursSubsystem.h"
 #include "boost/BoostSubsystem.h"
 #include "charity/CharitySubsystem.h"
@@ -23,6 +24,7 @@
 #include "shops/ShopsSubsystem.h"
 #include "stall/StallSubsystem.h"
 #include "start/StartSubsystem.h"
+#include "stocks/StocksSubsystem.h"
 #include "takeout/TakeoutSubsystem.h"
 #include "ui/UiSubsystem.h"
 #include "videos/VideosSubsystem.h"
@@ -55,6 +57,8 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &TakeoutSubsystem(),
         &StallSubsystem(),
         &FurnitureSubsystem(),
+        &StocksSubsystem(),
+        &BankSubsystem(),
         &LotterySubsystem(),
         &CharitySubsystem(),
         &HealthSubsystem(),

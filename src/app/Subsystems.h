@@ -24,7 +24,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems();
 // values they show, and the illnesses, which add their bars to the HUD's status screen, after it.
 // Each controller is created in this order, then each is started in it, so every one finds the ones
 // before it ready.
-inline constexpr std::array<std::string_view, 20> kCreationOrder = {
+inline constexpr std::array<std::string_view, 22> kCreationOrder = {
     "GameTime",
     "WeatherController",
     "PropertyController",
@@ -33,7 +33,9 @@ inline constexpr std::array<std::string_view, 20> kCreationOrder = {
     "PlayerVideoController",
     "BuildInGameController",
     "FurnitureController",
+    "AtmController",
     "PlayerController",
+    "StockController",
     "LiveController",
     "GuildController",
     "PowerLevelerController",
@@ -62,13 +64,27 @@ constexpr int CreationStep(std::string_view name) {
 // items, properties, buffs, illnesses, houses, furniture, pets, videos, the bank, video games,
 // stocks; then favour, takeout, the stream totals, guilds, game boosting, fundraising, music,
 // achievements, difficulty and the group chat; the clock last.
-inline constexpr std::array<std::string_view, 18> kSaveOrder = {
-    "WeatherController",      "SceneController",      "PlayerController",
-    "GamePropsController",    "PropertyController",   "BuffController",
-    "IllNessController",      "FurnitureController",  "PlayerVideoController",
-    "BuildInGameController",  "LiveController",       "GuildController",
-    "PowerLevelerController", "RaiseFundController",  "PlayerMusicController",
-    "TakeoutController",      "DifficultyController", "GameTime",
+inline constexpr std::array<std::string_view, 20> kSaveOrder = {
+    "WeatherController",
+    "SceneController",
+    "PlayerController",
+    "GamePropsController",
+    "PropertyController",
+    "BuffController",
+    "IllNessController",
+    "FurnitureController",
+    "PlayerVideoController",
+    "AtmController",
+    "BuildInGameController",
+    "StockController",
+    "LiveController",
+    "GuildController",
+    "PowerLevelerController",
+    "RaiseFundController",
+    "PlayerMusicController",
+    "TakeoutController",
+    "DifficultyController",
+    "GameTime",
 };
 
 }  // namespace lifesim

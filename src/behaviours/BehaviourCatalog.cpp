@@ -342,9 +342,10 @@ private:
                     sr.Opt("window", s.window);
                     sr.Opt("tip", s.tip);
                     if (!s.window.empty() && !IsKnownComputerWindow(s.window))
-                        sr.Fail("window",
-                                "unknown window \"" + s.window +
-                                    "\" (known: videos, games, live, boost, workshop, music)");
+                        sr.Fail(
+                            "window",
+                            "unknown window \"" + s.window +
+                                "\" (known: videos, games, live, boost, workshop, music, stocks)");
                     if (s.window.empty() && s.tip.empty())
                         sr.Fail("tip", "software without a window needs a tip to show");
                     if (!s.ID.empty() && !ids.insert(s.ID).second)
@@ -459,7 +460,7 @@ void Loader::CheckDialogueCalls() {
 
 bool IsKnownComputerWindow(const std::string& name) {
     return name == "videos" || name == "games" || name == "live" || name == "boost" ||
-           name == "workshop" || name == "music";
+           name == "workshop" || name == "music" || name == "stocks";
 }
 
 bool ParseComputerType(const engine::Json& v, int& flags) {

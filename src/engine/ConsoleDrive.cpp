@@ -48,4 +48,12 @@ void Slide(Engine& e, const std::string& widgetId, float value) {
     Handle(e, std::move(ev));
 }
 
+void Type(Engine& e, const std::string& widgetId, const std::string& text) {
+    InputEvent ev;
+    ev.type = InputEvent::Type::TextInput;
+    ev.id = widgetId;
+    ev.text = text;
+    Handle(e, std::move(ev));
+}
+
 }  // namespace engine::drive

@@ -22,6 +22,8 @@ void QueueTap(Engine& e, const std::string& widgetId);
 void Tap(Engine& e, const std::string& widgetId);
 void SetToggle(Engine& e, const std::string& widgetId, bool on);
 void Slide(Engine& e, const std::string& widgetId, float value);
+// Text typed into an input field and confirmed.
+void Type(Engine& e, const std::string& widgetId, const std::string& text);
 
 }  // namespace drive
 }  // namespace engine

@@ -329,6 +329,9 @@ GameObject* Scenes::Build(const Json& jIn, GameObject& parent, const std::string
             case WidgetType::Scratch:
                 w = &obj.AddComponent<ScratchSurface>();
                 break;
+            case WidgetType::Chart:
+                w = &obj.AddComponent<Chart>();
+                break;
         }
         std::string s;
         if (r.Opt("text", s)) w->SetText(s);

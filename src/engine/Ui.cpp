@@ -9,9 +9,9 @@
 namespace engine {
 
 namespace {
-constexpr const char* kTypeNames[] = {"canvas",    "panel",  "text",        "image",
-                                      "button",    "toggle", "togglegroup", "slider",
-                                      "scrollbar", "input",  "scroll",      "scratch"};
+constexpr const char* kTypeNames[] = {"canvas", "panel",       "text",   "image",     "button",
+                                      "toggle", "togglegroup", "slider", "scrollbar", "input",
+                                      "scroll", "scratch",     "chart"};
 }
 
 const char* WidgetTypeName(WidgetType t) {
@@ -306,6 +306,45 @@ bool IsValidUtf8(std::string_view s) {
         i += len;
     }
     return true;
+}
+
+// ---- chart ----
+
+void Chart::ClearSeries(const std::string& name) {
+    for (auto& s : series_)
+        if (s.name == name && !s.points.empty()) {
+            s.points.clear();
+            Changed();
+        }
+}
+
+void Chart::AddPoint(const std::string& name, float x, float y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    auto it = std::find_if(series_.begin(), series_.end(),
+                           [&](const Series& s) { return s.name == name; });
+    if (it == series_.end()) {
+        series_.push_back({name, {}});
+        it = series_.end() - 1;
+    }
+    it->points.push_back({x, y});
+    Changed();
+}
+
+const Chart::Series* Chart::Find(const std::string& name) const {
+    for (const auto& s : series_)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+void Chart::WriteJson(Json& out) const {
+    Widget::WriteJson(out);
+    Json series = Json::object();
+    for (const auto& s : series_) {
+        Json pts = Json::array();
+        for (const auto& p : s.points) pts.push_back(Json::array({p.x, p.y}));
+        series[s.name] = std::move(pts);
+    }
+    out["series"] = std::move(series);
 }
 
 }  // namespace engine

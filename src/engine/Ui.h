@@ -25,6 +25,7 @@ enum class WidgetType {
     Input,
     Scroll,
     Scratch,
+    Chart,
 };
 const char* WidgetTypeName(WidgetType t);
 bool WidgetTypeFromName(std::string_view name, WidgetType& out);
@@ -222,6 +223,29 @@ public:
 private:
     float fraction_ = 0;
     int generation_ = 0;
+};
+
+// A line chart: named series of points the client draws as lines, scaled to fit the values.
+class Chart : public Widget {
+public:
+    struct Point {
+        float x = 0;
+        float y = 0;
+    };
+    struct Series {
+        std::string name;
+        std::vector<Point> points;
+    };
+    Chart() : Widget(WidgetType::Chart) {}
+    void ClearSeries(const std::string& name);
+    // Appends to the series (made on first use); points that are not finite are skipped.
+    void AddPoint(const std::string& name, float x, float y);
+    const std::vector<Series>& AllSeries() const { return series_; }
+    const Series* Find(const std::string& name) const;
+    void WriteJson(Json& out) const override;
+
+private:
+    std::vector<Series> series_;
 };
 
 // Utility used by the input decoder and the widgets: counts and cuts UTF-8 text by characters.

@@ -122,8 +122,9 @@ TEST(BehaviourData, SoftwareWindowsAreCheckedAgainstTheFixedList) {
         const char* window;
         bool refused;
     };
-    const Case cases[] = {{"videos", false},   {"games", false}, {"live", false}, {"boost", false},
-                          {"workshop", false}, {"music", false}, {"radio", true}, {"Games", true}};
+    const Case cases[] = {{"videos", false}, {"games", false},    {"live", false},
+                          {"boost", false},  {"workshop", false}, {"music", false},
+                          {"stocks", false}, {"radio", true},     {"Games", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
         TempDir dir;
@@ -137,7 +138,8 @@ TEST(BehaviourData, SoftwareWindowsAreCheckedAgainstTheFixedList) {
             EXPECT_EQ(lines[0],
                       std::string("data/behaviours/panel.json: computer.software[0].window: "
                                   "unknown window \"") +
-                          c.window + "\" (known: videos, games, live, boost, workshop, music)");
+                          c.window +
+                          "\" (known: videos, games, live, boost, workshop, music, stocks)");
         } else {
             EXPECT_TRUE(lines.empty());
         }

@@ -175,7 +175,8 @@ TEST_F(HomeTest, FinanceAndHouseNewsTellTheTruthAtTheirRate) {
     auto in = [](const std::vector<std::string>& list, const std::string& s) {
         return std::find(list.begin(), list.end(), s) != list.end();
     };
-    EXPECT_EQ(tv->FinanceNews(), so.noMarketStr);  // no market yet
+    lifesim::GameServices::Current().stockMarket = nullptr;
+    EXPECT_EQ(tv->FinanceNews(), so.noMarketStr);  // no market
     EXPECT_EQ(tv->HouseNews(), so.noMarketStr);
 
     OneStock stock;

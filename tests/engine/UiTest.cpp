@@ -372,4 +372,31 @@ TEST_F(UiTest, ScratchSurfaceKeepsTheLargestReportUntilReset) {
     EXPECT_EQ(j["fraction"], 1.0);
 }
 
+class ChartTest : public enginetest::EngineTest {};
+
+TEST_F(ChartTest, SeriesKeepTheirPointsDropNonNumbersAndGoOnTheWire) {
+    GameObject& c = engine.Create("Canvas");
+    c.AddComponent<engine::Canvas>();
+    auto& chart = c.CreateChild("Chart").AddComponent<engine::Chart>();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    chart.AddPoint("main", 0, 12.5f);
+    chart.AddPoint("main", 1, nan);
+    chart.AddPoint("main", std::numeric_limits<float>::infinity(), 3);
+    chart.AddPoint("main", 1, 11.0f);
+    chart.AddPoint("other", 0, 1);
+    engine::Json j;
+    chart.WriteJson(j);
+    EXPECT_EQ(j["type"], "chart");
+    EXPECT_EQ(j["series"]["main"], engine::Json::parse("[[0, 12.5], [1, 11.0]]"));
+    EXPECT_EQ(j["series"]["other"].size(), 1u);
+    // Clearing one series leaves it empty on the wire and the other as it was.
+    chart.ClearSeries("main");
+    chart.WriteJson(j);
+    EXPECT_TRUE(j["series"]["main"].empty());
+    EXPECT_EQ(j["series"]["other"].size(), 1u);
+    engine::WidgetType t{};
+    ASSERT_TRUE(engine::WidgetTypeFromName("chart", t));
+    EXPECT_EQ(t, engine::WidgetType::Chart);
+}
+
 }  // namespace

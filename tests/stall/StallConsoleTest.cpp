@@ -17,10 +17,11 @@ TEST_F(StallConsoleTest, AStallSessionOfBuyingShelvingAndHaggling) {
         "game.new\nprop.add Money 1000\ntime.add 540\nstall.open\n"
         "stall.buy 01 1\nstall.buy 02 1\nstall.buy 03 1\n"
         "stall.shelf 01 3 7\nstall.shelf 02 3 12\nstall.shelf 03 3 30\n";
-    for (int i = 0; i < 12; ++i) lines += "stall.guest\n";
+    // Enough guests that a haggler comes whatever else drew from the game's random source.
+    for (int i = 0; i < 30; ++i) lines += "stall.guest\n";
     int status = 0;
     auto out = Run(lines, &status);
-    ASSERT_EQ(out.size(), 22u);
+    ASSERT_EQ(out.size(), 40u);
     EXPECT_EQ(out[3]["open"], true);
     EXPECT_EQ(out[4]["stock"][0]["count"], 10);
     EXPECT_EQ(out[9]["shelved"], 9);

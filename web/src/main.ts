@@ -9,6 +9,7 @@ import './css/live.css';
 import './css/videos.css';
 import './css/music.css';
 import './css/takeout.css';
+import './css/stocks.css';
 import './css/stall.css';
 import './css/decor.css';
 import './css/lottery.css';

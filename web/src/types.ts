@@ -104,6 +104,8 @@ export interface Widget {
   /** A scratch surface: the erased share the server holds, and its card's generation. */
   fraction?: number;
   gen?: number;
+  /** A chart's named series of [x, y] points. */
+  series?: Record<string, Array<[number, number]>>;
 }
 
 export interface CameraInfo {

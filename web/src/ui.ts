@@ -1,5 +1,6 @@
 // The interface layer: turns the server's widget tree into DOM and reports taps, toggles,
 // slider moves and typed text back as input events.
+import { drawChart, makeChart } from './chart';
 import { makeIcon } from './icons';
 import { parseRichText, renderRuns, type Run } from './richtext';
 import { makeScratch, type ScratchView } from './scratch';
@@ -182,6 +183,9 @@ export class UI {
         break;
       case 'scroll':
         el = box = make('div', 'w-scroll');
+        break;
+      case 'chart':
+        el = box = makeChart();
         break;
       case 'togglegroup':
         el = box = make('div', 'w-togglegroup');
@@ -415,6 +419,9 @@ export class UI {
         break;
       case 'scratch':
         e.scratch?.update(w, this.usable(e));
+        break;
+      case 'chart':
+        drawChart(box, w.series);
         break;
     }
     if (tk && !box.querySelector(':scope > .toast-icon')) {
