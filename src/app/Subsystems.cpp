@@ -9,6 +9,7 @@
 #include "clothing/ClothingSubsystem.h"
 #include "cooking/CookingSubsystem.h"
 #include "core/CoreSubsystem.h"
+#include "furniture/FurnitureSubsystem.h"
 #include "games/GamesSubsystem.h"
 #include "guild/GuildSubsystem.h"
 #include "health/HealthSubsystem.h"
@@ -56,6 +57,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems() {
         &PhoneSubsystem(),
         &TakeoutSubsystem(),
         &StallSubsystem(),
+        &FurnitureSubsystem(),
         &HousingSubsystem(),
         &StocksSubsystem(),
         &BankSubsystem(),

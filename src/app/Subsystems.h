@@ -24,7 +24,7 @@ const std::vector<const engine::Subsystem*>& GameSubsystems();
 // values they show, and the illnesses, which add their bars to the HUD's status screen, after it.
 // Each controller is created in this order, then each is started in it, so every one finds the ones
 // before it ready.
-inline constexpr std::array<std::string_view, 22> kCreationOrder = {
+inline constexpr std::array<std::string_view, 23> kCreationOrder = {
     "GameTime",
     "WeatherController",
     "PropertyController",
@@ -33,6 +33,7 @@ inline constexpr std::array<std::string_view, 22> kCreationOrder = {
     "PlayerVideoController",
     "BuildInGameController",
     "HouseController",
+    "FurnitureController",
     "AtmController",
     "PlayerController",
     "StockController",
@@ -64,7 +65,7 @@ constexpr int CreationStep(std::string_view name) {
 // items, properties, buffs, illnesses, houses, furniture, pets, videos, the bank, video games,
 // stocks; then favour, takeout, the stream totals, guilds, game boosting, fundraising, music,
 // achievements, difficulty and the group chat; the clock last.
-inline constexpr std::array<std::string_view, 20> kSaveOrder = {
+inline constexpr std::array<std::string_view, 21> kSaveOrder = {
     "WeatherController",
     "SceneController",
     "PlayerController",
@@ -73,6 +74,7 @@ inline constexpr std::array<std::string_view, 20> kSaveOrder = {
     "BuffController",
     "IllNessController",
     "HouseController",
+    "FurnitureController",
     "PlayerVideoController",
     "AtmController",
     "BuildInGameController",

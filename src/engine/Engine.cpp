@@ -287,6 +287,9 @@ void Engine::Apply(const InputEvent& e) {
             }
             unhandledInput_.Raise(e);
             return;
+        case T::Drag:
+            unhandledInput_.Raise(e);
+            return;
     }
 }
 

@@ -115,6 +115,14 @@ std::optional<InputEvent> InputEvent::FromJson(const Json& j, std::string& probl
             problem = "\"d\" must not be zero";
             ok = false;
         }
+    } else if (t == "drag") {
+        // A pointer dragging over the 3D view while the game asked for drags.
+        e.type = Type::Drag;
+        ok = ReadVec3(j, "o", e.origin, problem) && ReadVec3(j, "d", e.dir, problem);
+        if (ok && glm::length(e.dir) < 1e-6f) {
+            problem = "\"d\" must not be zero";
+            ok = false;
+        }
     } else if (t == "scratch") {
         e.type = Type::Scratch;
         ok = ReadString(j, "id", e.id, kMaxIdLength, problem) &&

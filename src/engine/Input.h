@@ -15,14 +15,14 @@
 namespace engine {
 
 struct InputEvent {
-    enum class Type { Click, Toggle, Slider, TextInput, Joystick, Look, View, Ray, Scratch, App, Key };
+    enum class Type { Click, Toggle, Slider, TextInput, Joystick, Look, View, Ray, Scratch, App, Key, Drag };
     Type type = Type::Click;
     std::string id;    // widget id (click, toggle, slider, text, scratch)
     std::string text;  // text, app state, key name
     bool on = false;
     float value = 0;  // slider value, scratch fraction
     glm::vec2 axis{0.0f};  // joystick x/y, look dx/dy
-    glm::vec3 origin{0.0f};
+    glm::vec3 origin{0.0f};  // ray, drag: a world ray from the pointer
     glm::vec3 dir{0.0f};
 
     // Decodes one wire event; nullopt with a reason when it is malformed.

@@ -319,6 +319,25 @@ std::optional<float> RayShape(const WorldShape& s, const glm::vec3& o, const glm
     return best;
 }
 
+// The outward normal of a shape at a point on its surface: a box's face whose plane the point is
+// nearest (relative to the half extent), a round shape's direction from its core segment.
+glm::vec3 SurfaceNormal(const WorldShape& s, const glm::vec3& p) {
+    if (!s.round) {
+        int best = 1;
+        float bestGap = kInf;
+        float sign = 1;
+        for (int i = 0; i < 3; ++i) {
+            float local = glm::dot(p - s.c, s.axis[i]);
+            float gap = std::abs(s.half[i] - std::abs(local));
+            if (gap < bestGap) best = i, bestGap = gap, sign = local < 0 ? -1.0f : 1.0f;
+        }
+        return s.axis[best] * sign;
+    }
+    glm::vec3 out = p - ClosestOnSegment(s.a, s.b, p);
+    float len = glm::length(out);
+    return len > 1e-8f ? out / len : glm::vec3(0, 1, 0);
+}
+
 bool NormaliseRay(const glm::vec3& origin, const glm::vec3& dir, float maxDistance,
                   glm::vec3& unit) {
     if (!Finite(origin) || !Finite(dir) || std::isnan(maxDistance) || maxDistance < 0) return false;
@@ -475,6 +494,14 @@ bool LayerInMask(int layer, unsigned mask) {
     return ((mask >> static_cast<unsigned>(layer)) & 1u) != 0;
 }
 
+int LayerByName(std::string_view name) {
+    if (name == "Default") return 0;
+    if (name == "Furniture") return kLayerFurniture;
+    if (name == "Wall") return kLayerWall;
+    if (name == "Floor") return kLayerFloor;
+    return -1;
+}
+
 // ---- Collider ----
 
 Collider::~Collider() {
@@ -602,11 +629,40 @@ std::optional<RaycastHit> Physics::Raycast(const glm::vec3& origin, const glm::v
         if (c->bodyOf_ || (c->isTrigger && !hitTriggers)) continue;
         if (!c->IsActiveAndEnabled() || !LayerInMask(c->gameObject().Layer(), mask)) continue;
         float limit = best ? best->distance : maxDistance;
-        auto t = RayShape(ShapeOf(*c), origin, d, limit);
+        WorldShape shape = ShapeOf(*c);
+        auto t = RayShape(shape, origin, d, limit);
         if (!t || (best && *t >= best->distance)) continue;
-        best = RaycastHit{c, origin + d * *t, *t};
+        glm::vec3 p = origin + d * *t;
+        best = RaycastHit{c, p, SurfaceNormal(shape, p), *t};
     }
     return best;
+}
+
+std::vector<Collider*> Physics::Overlapping(const std::vector<Collider*>& mine, unsigned mask,
+                                            const GameObject* ignore) const {
+    std::vector<Collider*> out;
+    std::vector<WorldShape> shapes;
+    shapes.reserve(mine.size());
+    for (const Collider* m : mine)
+        if (m && m->IsActiveAndEnabled()) shapes.push_back(ShapeOf(*m));
+    if (shapes.empty()) return out;
+    for (Collider* c : colliders_) {
+        if (c->bodyOf_ || c->isTrigger || !c->IsActiveAndEnabled()) continue;
+        if (!LayerInMask(c->gameObject().Layer(), mask)) continue;
+        if (ignore && InSubtree(c->gameObject(), *ignore)) continue;
+        WorldShape other = ShapeOf(*c);
+        for (const WorldShape& s : shapes) {
+            // A cheap sphere test first: most of a room is far from the piece.
+            glm::vec3 gap = s.c - other.c;
+            float reach = s.BoundRadius() + other.BoundRadius();
+            if (glm::dot(gap, gap) > reach * reach) continue;
+            if (Overlap(s, other)) {
+                out.push_back(c);
+                break;
+            }
+        }
+    }
+    return out;
 }
 
 // ---- Physics: triggers ----

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +66,7 @@ private:
 struct RaycastHit {
     Collider* collider = nullptr;
     glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f, 1.0f, 0.0f};  // unit normal of the surface at the point
     float distance = 0;
 };
 
@@ -131,6 +133,10 @@ public:
     // that are active and enabled. A trigger or body that goes away while inside raises its
     // exits at once, on both sides.
     void UpdateTriggers();
+    // Enabled solid colliders on layers in `mask` that overlap any of `mine` (whatever their
+    // trigger flags); colliders in the subtree of `ignore` (the querying object) are left out.
+    std::vector<Collider*> Overlapping(const std::vector<Collider*>& mine, unsigned mask,
+                                       const GameObject* ignore = nullptr) const;
     const std::vector<Collider*>& Colliders() const { return colliders_; }
 
 private:
@@ -168,5 +174,14 @@ private:
 
 // Layers are 0..31; any other layer is in no mask.
 bool LayerInMask(int layer, unsigned mask);
+
+// Layers authored by name in scene files ("layer": "Wall"); -1 for an unknown name.
+inline constexpr int kLayerFurniture = 8;
+inline constexpr int kLayerWall = 9;
+inline constexpr int kLayerFloor = 10;
+int LayerByName(std::string_view name);
+inline constexpr unsigned LayerBit(int layer) {
+    return layer >= 0 && layer < 32 ? 1u << layer : 0u;
+}
 
 }  // namespace engine

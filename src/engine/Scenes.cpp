@@ -267,7 +267,20 @@ GameObject* Scenes::Build(const Json& jIn, GameObject& parent, const std::string
     r.Opt("tags", tags);
     for (auto& t : tags) obj.AddTag(t);
     int layer = 0;
-    if (r.Opt("layer", layer) && (layer < 0 || layer > 31)) r.Fail("layer", "must be 0 to 31");
+    if (const Json* lj = r.Raw("layer")) {
+        if (lj->is_string()) {
+            layer = LayerByName(lj->get<std::string>());
+            if (layer < 0) {
+                r.Fail("layer", "unknown layer name \"" + lj->get<std::string>() + "\"");
+                layer = 0;
+            }
+        } else if (!lj->is_number_integer() || lj->get<long long>() < 0 ||
+                   lj->get<long long>() > 31) {
+            r.Fail("layer", "must be 0 to 31 or a layer name");
+        } else {
+            layer = lj->get<int>();
+        }
+    }
     obj.SetLayer(layer);
 
     if (asWidget) {

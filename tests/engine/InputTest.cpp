@@ -49,6 +49,10 @@ TEST(InputDecodeTest, GoodEventsDecodeToTheirFields) {
     EXPECT_EQ(e.type, Type::Ray);
     EXPECT_EQ(e.origin, glm::vec3(0, 1.5f, -2));
     EXPECT_EQ(e.dir, glm::vec3(0, 0, 1));
+    e = decode(R"({"t":"drag","o":[1,2.5,-3],"d":[0,-1,0.5]})");
+    EXPECT_EQ(e.type, Type::Drag);
+    EXPECT_EQ(e.origin, glm::vec3(1, 2.5f, -3));
+    EXPECT_EQ(e.dir, glm::vec3(0, -1, 0.5f));
     e = decode(R"({"t":"scratch","id":"Canvas/Card","fraction":0.6})");
     EXPECT_EQ(e.type, Type::Scratch);
     EXPECT_FLOAT_EQ(e.value, 0.6f);
@@ -115,6 +119,13 @@ TEST(InputDecodeTest, BadEventsAreRefusedWithAReason) {
          "\"d\" has a bad number"},
         {"ray far away", Json{{"t", "ray"}, {"o", {1e7, 0, 0}}, {"d", {0, 0, 1}}},
          "\"o\" has a bad number"},
+        {"drag zero direction", Json{{"t", "drag"}, {"o", {0, 0, 0}}, {"d", {0, 0, 0}}},
+         "\"d\" must not be zero"},
+        {"drag without origin", Json{{"t", "drag"}, {"d", {0, 0, 1}}}, "\"o\" must be [x, y, z]"},
+        {"drag NaN", Json{{"t", "drag"}, {"o", {0, nan, 0}}, {"d", {0, 0, 1}}},
+         "\"o\" has a bad number"},
+        {"drag far away", Json{{"t", "drag"}, {"o", {0, 0, 0}}, {"d", {0, -2e6, 0}}},
+         "\"d\" has a bad number"},
         {"scratch beyond 1", Json{{"t", "scratch"}, {"id", "a"}, {"fraction", 1.2}},
          "\"fraction\" is out of range"},
         {"unknown app state", Json{{"t", "app"}, {"state", "sleep"}}, "unknown app state"},

@@ -194,6 +194,110 @@ TEST_F(PhysicsTest, RaycastLayerMasks) {
     }
 }
 
+TEST_F(PhysicsTest, RaycastReportsTheNormalOfTheSurfaceHit) {
+    struct Case {
+        const char* what;
+        glm::vec3 rot;
+        glm::vec3 origin, dir;
+        glm::vec3 normal;
+    };
+    // A 2 × 1 × 4 box at the origin, turned as given.
+    const Case cases[] = {
+        {"top face from above", {}, {0.3f, 5, 0.5f}, {0, -1, 0}, {0, 1, 0}},
+        {"bottom face from below", {}, {0, -5, 0}, {0, 1, 0}, {0, -1, 0}},
+        {"side face, slanted ray", {}, {-5, 0.2f, 1}, {1, 0.05f, 0}, {-1, 0, 0}},
+        {"long face near its edge", {}, {0.9f, 0.4f, 9}, {0, 0, -1}, {0, 0, 1}},
+        {"turned 90° about y", {0, 90, 0}, {-9, 0, 0}, {1, 0, 0}, {-1, 0, 0}},
+        {"tilted 45° about z",
+         {0, 0, 45},
+         {0, 9, 0},
+         {0, -1, 0},
+         {-std::sqrt(0.5f), std::sqrt(0.5f), 0}},
+    };
+    GameObject& box = Box("Box", {0, 0, 0}, {2, 1, 4});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.SetLocalRotation(c.rot);
+        auto hit = engine.physics().Raycast(c.origin, c.dir);
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(glm::length(hit->normal), 1.0f, 1e-4f);
+        EXPECT_NEAR(hit->normal.x, c.normal.x, 1e-3f);
+        EXPECT_NEAR(hit->normal.y, c.normal.y, 1e-3f);
+        EXPECT_NEAR(hit->normal.z, c.normal.z, 1e-3f);
+    }
+    box.SetActive(false);
+    Sphere("Ball", {0, 0, 10}, 1);
+    auto hit = engine.physics().Raycast({0, 5, 10.5f}, {0, -1, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->normal.y, std::sqrt(0.75f), 1e-3f)
+        << "a sphere's normal points from its centre";
+    EXPECT_NEAR(hit->normal.z, 0.5f, 1e-3f);
+}
+
+// ---- Overlap queries ----
+
+TEST_F(PhysicsTest, OverlappingFindsSolidCollidersOnTheMaskOnly) {
+    GameObject& floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    floor.SetLayer(kLayerFloor);
+    GameObject& wall = Box("Wall", {3, 1, 0}, {0.2f, 2, 10});
+    wall.SetLayer(kLayerWall);
+    GameObject& other = Box("Other", {-2, 0.5f, 0}, {1, 1, 1});
+    other.SetLayer(kLayerFurniture);
+    GameObject& zone = Box("UseZone", {0, 1, 0}, {6, 2, 6}, {}, true);
+    zone.SetLayer(kLayerFurniture);
+    GameObject& piece = Box("Piece", {0, 0.6f, 0}, {1, 1, 1});
+    auto& pieceTrigger = piece.AddComponent<Collider>();
+    pieceTrigger.isTrigger = true;
+    pieceTrigger.size = {8, 8, 8};
+    std::vector<Collider*> mine{piece.GetComponent<Collider>()};
+    mine.front()->isTrigger = true;  // a piece being moved is a trigger: it still counts
+    const unsigned all = LayerBit(kLayerFloor) | LayerBit(kLayerWall) | LayerBit(kLayerFurniture);
+    auto names = [&](unsigned mask) {
+        std::vector<std::string> out;
+        for (Collider* c : engine.physics().Overlapping(mine, mask, &piece))
+            out.push_back(c->gameObject().Name());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    struct Case {
+        const char* what;
+        glm::vec3 pos, rot;
+        std::vector<std::string> hits;
+    };
+    const Case cases[] = {
+        {"lifted off the floor, clear of all", {0, 0.6f, 0}, {}, {}},
+        {"sunk into the floor", {0, 0.4f, 0}, {}, {"Floor"}},
+        {"pushed into the wall", {2.6f, 0.6f, 0}, {}, {"Wall"}},
+        {"turned 45°: its corner reaches the wall", {2.2f, 1.2f, 0}, {0, 45, 0}, {"Wall"}},
+        {"square, a hand's breadth from the wall", {2.2f, 1.2f, 0}, {}, {}},
+        {"on another piece", {-1.6f, 1.2f, 0}, {}, {"Other"}},
+        {"stacked just above another piece", {-2, 1.6f, 0}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        piece.SetLocalPosition(c.pos);
+        piece.SetLocalRotation(c.rot);
+        EXPECT_EQ(names(all), c.hits) << "the use zone is a trigger and never blocks";
+    }
+    piece.SetLocalPosition({2.6f, 0.4f, 0});
+    piece.SetLocalRotation({});
+    EXPECT_EQ(names(all), (std::vector<std::string>{"Floor", "Wall"}));
+    EXPECT_EQ(names(LayerBit(kLayerWall)), (std::vector<std::string>{"Wall"}));
+    EXPECT_TRUE(engine.physics().Overlapping(mine, all, &floor).size() == 1u)
+        << "only the ignored subtree is left out";
+    EXPECT_TRUE(engine.physics().Overlapping({}, all).empty());
+}
+
+TEST(LayerNameTest, NamedLayersAndUnknownNames) {
+    EXPECT_EQ(LayerByName("Default"), 0);
+    EXPECT_EQ(LayerByName("Furniture"), kLayerFurniture);
+    EXPECT_EQ(LayerByName("Wall"), kLayerWall);
+    EXPECT_EQ(LayerByName("Floor"), kLayerFloor);
+    EXPECT_EQ(LayerByName("floor"), -1);
+    EXPECT_EQ(LayerByName(""), -1);
+    EXPECT_EQ(LayerBit(40), 0u);
+}
+
 TEST_F(PhysicsTest, RaycastNearestWinsAndSkipsTriggersInactiveAndDisabled) {
     GameObject& far = Box("Far", {8, 0, 0}, {1, 1, 1});
     GameObject& near = Box("Near", {4, 0, 0}, {1, 1, 1});

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "EngineTestSupport.h"
+#include "engine/Physics.h"
 #include "engine/Ui.h"
 
 namespace {
@@ -211,6 +212,21 @@ TEST_F(SceneTest, MaterialSlotsRecolourTheirShapesTogether) {
     EXPECT_EQ(obj->SlotColor(5), "");
 }
 
+TEST_F(SceneTest, LayersAreReadByNumberOrName) {
+    GameObject& holder = engine.Create("Holder");
+    holder.SetActive(false);
+    engine::DataErrors errors;
+    GameObject* wall =
+        engine.scenes().Build(Json::parse(R"({"name": "W", "layer": "Wall"})"), holder,
+                              "data/scenes/T.json", "objects[0]", errors, false);
+    GameObject* three = engine.scenes().Build(Json::parse(R"({"name": "N", "layer": 3})"), holder,
+                                              "data/scenes/T.json", "objects[1]", errors, false);
+    ASSERT_TRUE(wall && three);
+    EXPECT_TRUE(errors.Lines().empty());
+    EXPECT_EQ(wall->Layer(), engine::kLayerWall);
+    EXPECT_EQ(three->Layer(), 3);
+}
+
 TEST_F(SceneTest, ObjectErrorsNameTheFieldAndTheProblem) {
     // Built straight into a hidden holder, as the checker does.
     GameObject& holder = engine.Create("Holder");
@@ -224,7 +240,12 @@ TEST_F(SceneTest, ObjectErrorsNameTheFieldAndTheProblem) {
         {R"({"name": "A", "pos": ["1", 0, 0]})", false, "objects[0].pos: expected [x, y, z]"},
         {R"({"name": "A", "rot": [0, 0, 0, 0]})", false, "objects[0].rot: expected [x, y, z]"},
         {R"({"name": "A", "scale": 2})", false, "objects[0].scale: expected [x, y, z]"},
-        {R"({"name": "A", "layer": 40})", false, "objects[0].layer: must be 0 to 31"},
+        {R"({"name": "A", "layer": 40})", false,
+         "objects[0].layer: must be 0 to 31 or a layer name"},
+        {R"({"name": "A", "layer": "Ceiling"})", false,
+         "objects[0].layer: unknown layer name \"Ceiling\""},
+        {R"({"name": "A", "layer": 2.5})", false,
+         "objects[0].layer: must be 0 to 31 or a layer name"},
         {R"({"name": "A", "active": "yes"})", false, "objects[0].active: expected true or false"},
         {R"({"name": "A", "shapes": [{"kind": "pyramid"}]})", false,
          "objects[0].shapes[0].kind: unknown shape \"pyramid\""},

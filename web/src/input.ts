@@ -1,13 +1,14 @@
 // Player input on the 3D view: touch joystick and camera drag, WASD/arrow keys, mouse look,
-// taps as world rays, and Esc.
+// taps as world rays, pointer drags as world rays while the game asks for them, and Esc.
 import type { InputEvent, Vec3 } from './types';
 
 const STICK_RADIUS = 56;
 const TAP_SLOP = 9;
 const TAP_TIME = 450;
 const STICK_INTERVAL = 50; // at most 20 stick updates a second
+const DRAG_INTERVAL = 50; // at most 20 drag rays a second
 
-type Mode = 'stick' | 'look';
+type Mode = 'stick' | 'look' | 'drag';
 
 interface Press {
   id: number;
@@ -40,6 +41,8 @@ export class Controls {
   private sentAt = 0;
   private readonly knob: HTMLElement;
   private touchSeen = false;
+  private dragMode = false;
+  private dragSentAt = 0;
 
   constructor(
     private readonly view: HTMLElement,
@@ -60,6 +63,30 @@ export class Controls {
     if (window.matchMedia('(pointer: coarse)').matches) this.showRestingStick();
   }
 
+  /** While on, a press on the 3D view drags what the game placed (a piece of furniture). */
+  setDragMode(on: boolean): void {
+    if (this.dragMode === on) return;
+    this.dragMode = on;
+    // Presses under the old mode end with it: each finger starts over.
+    for (const p of this.presses.values()) if (p.mode === 'stick') this.releaseStick();
+    this.presses.clear();
+  }
+
+  private sendDrag(x: number, y: number, now: number, force: boolean): void {
+    if (!force && now - this.dragSentAt < DRAG_INTERVAL) return;
+    this.dragSentAt = now;
+    const { o, d } = this.rayAt(x, y);
+    this.send({ t: 'drag', o, d });
+  }
+
+  private releaseStick(): void {
+    this.stick = [0, 0];
+    this.stickEl.classList.remove('active');
+    this.stickEl.style.left = '';
+    this.stickEl.style.top = '';
+    this.knob.style.transform = '';
+  }
+
   private showRestingStick(): void {
     this.touchSeen = true;
     this.stickEl.classList.add('resting');
@@ -70,12 +97,14 @@ export class Controls {
     const rect = this.view.getBoundingClientRect();
     const leftHalf = e.clientX - rect.left < rect.width / 2;
     // The left half is the stick's, the right half turns the camera: a drag on the left never turns it.
-    const mode: Mode = leftHalf ? 'stick' : 'look';
+    // While the game asks for drags, the whole view drags instead.
+    const mode: Mode = this.dragMode ? 'drag' : leftHalf ? 'stick' : 'look';
     // One thumb on the stick and one turning the camera; further fingers are ignored.
     if ([...this.presses.values()].some((p) => p.mode === mode)) return;
     const p: Press = { id: e.pointerId, mode, x0: e.clientX, y0: e.clientY, x: e.clientX, y: e.clientY, t0: performance.now(), moved: false };
     this.presses.set(e.pointerId, p);
     try { this.view.setPointerCapture(e.pointerId); } catch { /* the pointer is already gone */ }
+    if (mode === 'drag') this.sendDrag(e.clientX, e.clientY, performance.now(), true);
     if (mode === 'stick') {
       this.stickEl.classList.add('active');
       this.stickEl.style.left = `${p.x0 - rect.left}px`;
@@ -92,7 +121,9 @@ export class Controls {
     p.x = e.clientX;
     p.y = e.clientY;
     if (!p.moved && Math.hypot(p.x - p.x0, p.y - p.y0) > TAP_SLOP) p.moved = true;
-    if (p.mode === 'stick') {
+    if (p.mode === 'drag') {
+      this.sendDrag(p.x, p.y, performance.now(), false);
+    } else if (p.mode === 'stick') {
       let sx = (p.x - p.x0) / STICK_RADIUS;
       let sy = -(p.y - p.y0) / STICK_RADIUS;
       const len = Math.hypot(sx, sy);
@@ -109,12 +140,11 @@ export class Controls {
     const p = this.presses.get(e.pointerId);
     if (!p) return;
     this.presses.delete(e.pointerId);
-    if (p.mode === 'stick') {
-      this.stick = [0, 0];
-      this.stickEl.classList.remove('active');
-      this.stickEl.style.left = '';
-      this.stickEl.style.top = '';
-      this.knob.style.transform = '';
+    if (p.mode === 'stick') this.releaseStick();
+    // The piece ends where the finger left it, whatever the throttle held back.
+    if (p.mode === 'drag') {
+      if (finished && p.moved) this.sendDrag(e.clientX, e.clientY, performance.now(), true);
+      return;
     }
     if (finished && !p.moved && performance.now() - p.t0 < TAP_TIME) {
       const { o, d } = this.rayAt(e.clientX, e.clientY);

@@ -12,6 +12,7 @@ import './css/takeout.css';
 import './css/housing.css';
 import './css/stocks.css';
 import './css/stall.css';
+import './css/decor.css';
 import './css/lottery.css';
 import './css/charity.css';
 import { Sound } from './audio';
@@ -83,6 +84,7 @@ function apply(m: ServerMessage): void {
   channel<boolean>('closed', (v) => { state.closed = v === true; });
   channel<MapInfo>('minimap', (v) => minimap.setMap(v));
   channel<MapAvatar>('minimapAvatar', (v) => minimap.setAvatar(v));
+  channel<{ drag?: boolean }>('pointer', (v) => controls.setDragMode(v?.drag === true));
   if (m.uiGone) ui.remove(m.uiGone);
   if (m.ui) ui.apply(m.ui);
   if (m.audio) for (const cue of m.audio) sound.play(cue);

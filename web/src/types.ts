@@ -184,6 +184,7 @@ export type InputEvent =
   | { t: 'look'; dx: number; dy: number }
   | { t: 'view' }
   | { t: 'ray'; o: Vec3; d: Vec3 }
+  | { t: 'drag'; o: Vec3; d: Vec3 }
   | { t: 'scratch'; id: string; fraction: number }
   | { t: 'app'; state: 'pause' | 'resume' | 'quit'; page?: string }
   | { t: 'key'; key: string };
