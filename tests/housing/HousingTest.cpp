@@ -402,7 +402,7 @@ TEST_F(HousingTest, PaintPreviewsUndoAndAPaintedColourIsBackAfterAReload) {
     Run("goto Door_Apartment");
     ASSERT_NE(MyRoom::ins, nullptr);
     // First entry: the defaults shown and their keys stored.
-    EXPECT_EQ(H("Home_Apartment").RoomMatsKey, (std::vector<std::string>{"cream", "milk_tea"}));
+    EXPECT_EQ(H("Home_Apartment").RoomMatsKey, (std::vector<std::string>{"cream", "light_wood"}));
     const auto before = MyRoom::ins->CurrentColors();
     ASSERT_TRUE(WallPaintPanel::Open());
     Frames(2);
@@ -439,9 +439,9 @@ TEST_F(HousingTest, PaintPreviewsUndoAndAPaintedColourIsBackAfterAReload) {
     EXPECT_EQ(MyRoom::ins->CurrentColors()[0], "#9fb4c4");
     // Short of the price: refused, nothing stored.
     SetMoney(10);
-    auto refused = Run("paint 地板 walnut");
+    auto refused = Run("paint 地板 dark_wood");
     EXPECT_EQ(refused["painted"], false);
-    EXPECT_EQ(H("Home_Apartment").RoomMatsKey[1], "milk_tea");
+    EXPECT_EQ(H("Home_Apartment").RoomMatsKey[1], "light_wood");
     EXPECT_EQ(MyRoom::ins->CurrentColors()[1], "#c4a882");
 }
 
