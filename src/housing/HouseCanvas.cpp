@@ -65,10 +65,6 @@ HouseController* HC() {
     return HouseController::ins;
 }
 
-int HouseMoney() {
-    return PropertyController::FinalValue(&PropertyController::Money);
-}
-
 std::string HouseDate(int minutes) {
     return GameTime::CalculateTimeReturnDateFormat(minutes);
 }
