@@ -16,7 +16,7 @@ void BM_DailyTick60FundraisingOrders(benchmark::State& state) {
     auto& c = *lifesim::RaiseFundController::ins;
     std::vector<lifesim::RaiseFund> orders;
     c.orders.clear();
-    // Far from their targets, so none completes and the list stays at 60.
+    // Other donors complete about half the orders a day: each run starts from the 60 again.
     for (int i = 0; i < 60; ++i) orders.push_back({{i % 12, i % 13, i % 12}, 1000, 1000000, 10, 0});
     for (auto _ : state) {
         state.PauseTiming();
